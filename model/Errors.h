@@ -1,0 +1,36 @@
+// The register's own errors: one general class with a message, and the
+// input/output error of the goods file that also carries an error code.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The one general exception class. The message is a byte string in code
+// page 1251, exactly as the user is to see it.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message);
+
+    const std::string& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    std::string FMessage;
+};
+
+// An input/output failure of the text file, with its error code
+// (2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", 106 "Invalid numeric input", any other code
+// "I/O error %d").
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int errorCode);
+
+    int ErrorCode() const noexcept { return FErrorCode; }
+
+    // The fixed message that belongs to an error code.
+    static std::string MessageFor(int errorCode);
+
+private:
+    int FErrorCode;
+};

@@ -1,0 +1,41 @@
+// One good of the register and the name rule for names and countries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TTextFile;
+
+// The case functions of the name rule, over the bytes of code page 1251.
+char UpperChar(char c);
+std::string LowerText(const std::string& s);
+
+// Trims blanks (bytes 0..32) at both ends, refuses an empty text
+// ("Строка пустая!") and one longer than 32 bytes ("Слишком длинная
+// строка!"), and returns it with the first character upper case and all
+// others lower case.
+std::string NormalizeName(const std::string& s);
+
+class TGood {
+public:
+    TGood() = default;
+    TGood(const TGood&) = delete;
+    TGood& operator=(const TGood&) = delete;
+
+    const std::string& Name() const noexcept { return FName; }
+    const std::string& Country() const noexcept { return FCountry; }
+    std::int32_t Quantity() const noexcept { return FQuantity; }
+
+    void SetName(const std::string& value);
+    void SetCountry(const std::string& value);
+    void SetQuantity(std::int32_t value);
+
+    // The three lines of one record of the goods file.
+    void WriteTo(TTextFile& file) const;
+    void ReadFrom(TTextFile& file);
+
+private:
+    std::string FName;
+    std::string FCountry;
+    std::int32_t FQuantity = 0;
+};

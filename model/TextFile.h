@@ -1,0 +1,75 @@
+// The text file of the goods file: bound once to a path, then opened, read
+// or written and closed by each load or save.
+//
+// Like a classic run-time library's text file, every operation records an
+// error code instead of raising; IOResult returns it (and clears it), and
+// CheckIO raises an EInOutError when it is not 0. While a code is pending,
+// further operations do nothing.
+//
+// Reading rules: a line ends at LF or CR LF; a CR not followed by LF is
+// left out of the line's text; the first byte 26 ends the data; reading
+// at the end of the data is never an error.
+//
+// Writing is safe: Rewrite starts a new file beside the bound one, and only
+// Close, after flushing it to the disk, puts it in place with one atomic
+// rename. Until then the bound file keeps its previous content.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TTextFile {
+public:
+    TTextFile();
+    ~TTextFile();
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+
+    // Binds the file to a path (relative paths are resolved against the
+    // current folder at each open).
+    void Assign(std::string path);
+    const std::string& Path() const noexcept;
+
+    // Open for reading; the file must exist. An open file is closed first.
+    void Reset();
+    // Open for writing: the new content replaces the file at Close.
+    // An open file is closed first.
+    void Rewrite();
+    // Writes out what is buffered; after Rewrite, makes the new content
+    // durable and puts it in place of the bound file.
+    void Close();
+    bool IsOpen() const noexcept;
+
+    // Reading.
+    bool Eof();
+    void ReadLine(std::string& line);  // up to the line end, which stays unread
+    void ReadLn();                     // skip past the next line end
+    void ReadInt(std::int32_t& value); // the number reader
+
+    // Writing.
+    void Write(std::string_view text);
+    void WriteInt(std::int32_t value);
+    void WriteLn();  // CR LF
+    void Flush();
+
+    // The recorded error code (0 for none); reading it clears it.
+    int IOResult() noexcept;
+
+    // 1-based number of the line where the next read starts.
+    std::int64_t LineNumber() const noexcept;
+
+    // Asks the next Rewrite to keep the bound file as it is now under a new
+    // name beside it (goods.txt.bak, goods.txt.bak.1, ...) before anything
+    // replaces it. Used after a load that did not read the whole file.
+    void PreserveOnNextRewrite() noexcept;
+    bool PreservePending() const noexcept;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// Raises EInOutError when the file has a recorded error code.
+void CheckIO(TTextFile& file);

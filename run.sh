@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the register and starts it in the current folder, where it keeps
+# its goods.txt.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=${ZAK_BUILD_DIR:-$here/build}
+
+bash "$here/scripts/install-deps.sh" --run-only
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DZAK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zakromnik zakromnik-check
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "There is no display to show the window on." >&2
+  echo "On a machine without one, run it under Xvfb:  xvfb-run -a $build/ui/zakromnik" >&2
+  exit 1
+fi
+exec "$build/ui/zakromnik" "$@"

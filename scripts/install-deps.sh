@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever the build and the tests need and the
+# machine lacks. Quiet when everything is there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev fonts-dejavu-core
+  xvfb xdotool x11-apps imagemagick
+  clang libclang-rt-14-dev
+  util-linux
+)
+if [[ "${1:-}" == "--run-only" ]]; then
+  packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
