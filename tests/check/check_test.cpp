@@ -1,0 +1,339 @@
+// Tests of zakromnik-check, run as a separate process on goods files made
+// in a fresh temporary folder of each test.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cp1251.h"
+#include "Goods.h"
+#include "TextFile.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Cp(const std::string& utf8) { return cp1251::FromUtf8(utf8); }
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Every entry of a folder with its content: what the tool must leave alone.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return entries;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries[name] = ReadBytes(folder + "/" + name);
+    }
+    return entries;
+}
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// A record of the goods file as the register writes it.
+std::string Record(const std::string& nameUtf8, const std::string& countryUtf8, const std::string& quantity) {
+    return Cp(nameUtf8) + "\r\n" + Cp(countryUtf8) + "\r\n" + quantity + "\r\n";
+}
+
+class CheckTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zakromnik-check-test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        FRoot = pattern;
+        // The tool's folder is kept apart from the one where expected bytes
+        // are saved, so that nothing else ever appears beside its input.
+        FFolder = FRoot + "/input";
+        FScratch = FRoot + "/scratch";
+        ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(FScratch.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
+    }
+
+    void TearDown() override {
+        const std::string command = "rm -rf '" + FRoot + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string InputPath(const std::string& name = "goods.txt") const { return FFolder + "/" + name; }
+
+    // Runs the tool with the arguments; stdout and stderr go to files in the
+    // scratch folder. With asNobody, it runs without root's privileges.
+    TRun Run(const std::vector<std::string>& arguments, bool asNobody = false,
+             const std::string& stdoutPath = "") {
+        std::vector<std::string> command;
+        if (asNobody && ::geteuid() == 0) {
+            command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        command.push_back(ZAK_CHECK_PATH);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const std::string outPath = stdoutPath.empty() ? FScratch + "/stdout" : stdoutPath;
+        const std::string errPath = FScratch + "/stderr";
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, FFolder.c_str());
+        std::vector<char*> argv;
+        for (std::string& part : command) argv.push_back(part.data());
+        argv.push_back(nullptr);
+
+        TRun run;
+        pid_t child = 0;
+        const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return run;
+        }
+        int wstatus = 0;
+        ::waitpid(child, &wstatus, 0);
+        run.Status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
+        run.Err = ReadBytes(errPath);
+        return run;
+    }
+
+    // Runs the tool on a file holding the given bytes, and checks that the
+    // file and its folder are exactly as they were.
+    TRun RunOn(const std::string& bytes, std::vector<std::string> options = {}) {
+        WriteBytes(InputPath(), bytes);
+        const auto before = Snapshot(FFolder);
+        options.push_back(InputPath());
+        TRun run = Run(options);
+        EXPECT_EQ(Snapshot(FFolder), before) << "the tool changed its input folder";
+        return run;
+    }
+
+    // The bytes that the model's SaveToFile writes for the goods.
+    std::string SavedBytes(const TGoods& goods) {
+        TTextFile file;
+        file.Assign(FScratch + "/saved.txt");
+        goods.SaveToFile(file);
+        return ReadBytes(FScratch + "/saved.txt");
+    }
+
+    std::string FRoot;
+    std::string FFolder;
+    std::string FScratch;
+};
+
+std::unique_ptr<TGood> MakeGood(const std::string& name, const std::string& country, std::int32_t quantity) {
+    auto good = std::make_unique<TGood>();
+    good->SetName(name);
+    good->SetCountry(country);
+    good->SetQuantity(quantity);
+    return good;
+}
+
+// A register with many countries and quantities of every length.
+void FillVaried(TGoods& goods, int count) {
+    const std::vector<std::string> countries = {Cp("Китай"), Cp("Индия"), "Usa", Cp("Ёмен"),
+                                                Cp("Гвинея-бисау"), Cp("Гвинея"), Cp("Бразилия")};
+    const std::vector<std::int32_t> quantities = {0, 7, 10, 999, 1000000, 2147483647};
+    for (int i = 0; i < count; ++i) {
+        const std::string name = Cp("товар ") + std::to_string(i);
+        const auto index = static_cast<std::size_t>(i);
+        goods.Add(MakeGood(name, countries[(index * 5) % countries.size()],
+                           quantities[(index * 7) % quantities.size()]));
+    }
+}
+
+TEST_F(CheckTool, WritesTheBytesThatSaveToFileWrites) {
+    TGoods goods;
+    FillVaried(goods, 300);
+    const std::string saved = SavedBytes(goods);
+
+    const TRun run = RunOn(saved);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, saved);
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CheckTool, SortedOutputIsWhatSaveToFileWritesAfterTheSort) {
+    TGoods goods;
+    FillVaried(goods, 300);
+    const std::string unsorted = SavedBytes(goods);
+    goods.SortByCountry();
+    const std::string sorted = SavedBytes(goods);
+    ASSERT_NE(sorted, unsorted);
+
+    const TRun run = RunOn(unsorted, {"--sort"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, sorted);
+}
+
+// Files that load whole, with the exact output expected.
+struct TLoadCase {
+    const char* Title;
+    std::string Input;
+    std::vector<std::string> Options;
+    std::string Output;
+};
+
+class CheckToolLoads : public CheckTool, public ::testing::WithParamInterface<TLoadCase> {};
+
+TEST_P(CheckToolLoads, WritesTheNormalisedGoods) {
+    const TRun run = RunOn(GetParam().Input, GetParam().Options);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, GetParam().Output);
+    EXPECT_EQ(run.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckToolLoads,
+    ::testing::Values(
+        TLoadCase{"Empty", "", {}, ""},
+        TLoadCase{"EmptySorted", "", {"--sort"}, ""},
+        TLoadCase{"NormalisedOnLoad",
+                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nчай\r\nиндия\r\n007"),
+                  {},
+                  Record("Сахар", "Бразилия", "120") + Record("Чай", "Индия", "7")},
+        TLoadCase{"QuantityForms",
+                  Cp("Чай\nИндия\n$1F\nКофе\nКения\n+5 штук\n"),
+                  {},
+                  Record("Чай", "Индия", "31") + Record("Кофе", "Кения", "5")},
+        TLoadCase{"SortedByCountryBytes",
+                  Cp("А\nКитай\n1\nБ\nКитай\n2\nВ\nИндия\n3\nГ\nАвстрия\n4\nД\nUsa\n5\n"),
+                  {"--sort"},
+                  Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
+                      Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
+        TLoadCase{"EndOfDataAtByte26",
+                  Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a" + "garbage\r\n",
+                  {},
+                  Record("Чай", "Индия", "3")}),
+    [](const ::testing::TestParamInfo<TLoadCase>& caseInfo) { return std::string(caseInfo.param.Title); });
+
+// Files in which the third of five records breaks the rules: the output
+// holds the first two goods, unsorted even with --sort.
+struct TFailureCase {
+    const char* Title;
+    std::string ThirdRecord;
+    std::vector<std::string> Options;
+    std::string Message;  // UTF-8, as stderr shows it
+    std::string Where;
+};
+
+class CheckToolFails : public CheckTool, public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(CheckToolFails, WritesTheGoodsBeforeTheFailureAndSaysWhere) {
+    const std::string firstTwo = Record("Чай", "Китай", "5") + Record("Кофе", "Бразилия", "3");
+    const std::string lastTwo = Record("Соль", "Индия", "1") + Record("Мёд", "Австрия", "2");
+
+    const TRun run = RunOn(firstTwo + GetParam().ThirdRecord + lastTwo, GetParam().Options);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, firstTwo);
+    EXPECT_EQ(run.Err, GetParam().Message + "\n" + GetParam().Where + "\n");
+}
+
+const std::string RecordThreeOnLines7To9 = "Record 3 failed; it starts on line 7 of the file and was read on lines 7 to 9.";
+
+INSTANTIATE_TEST_SUITE_P(
+    ThirdOfFive, CheckToolFails,
+    ::testing::Values(
+        TFailureCase{"NameTooLong", Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"), {},
+                     "Слишком длинная строка!", RecordThreeOnLines7To9},
+        TFailureCase{"NameTooLongSorted", Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"), {"--sort"},
+                     "Слишком длинная строка!", RecordThreeOnLines7To9},
+        TFailureCase{"BlankCountry", Cp("Рис\r\n   \r\n4\r\n"), {}, "Строка пустая!", RecordThreeOnLines7To9},
+        TFailureCase{"NegativeQuantity", Cp("Рис\r\nИндия\r\n-3\r\n"), {},
+                     "Количество не может быть отрицательным!", RecordThreeOnLines7To9},
+        TFailureCase{"QuantityNotANumber", Cp("Рис\r\nИндия\r\n12abc\r\n"), {}, "Invalid numeric input",
+                     RecordThreeOnLines7To9}),
+    [](const ::testing::TestParamInfo<TFailureCase>& caseInfo) { return std::string(caseInfo.param.Title); });
+
+TEST_F(CheckTool, MissingFileIsTroubleNotAFailedLoad) {
+    const TRun run = Run({InputPath("absent.txt")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("File not found"), std::string::npos) << run.Err;
+    EXPECT_TRUE(Snapshot(FFolder).empty()) << "the tool created a file";
+}
+
+TEST_F(CheckTool, UnreadableFileIsTrouble) {
+    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+    ASSERT_EQ(::chmod(InputPath().c_str(), 0), 0);
+    const TRun run = Run({InputPath()}, /*asNobody=*/true);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("File access denied"), std::string::npos) << run.Err;
+}
+
+TEST_F(CheckTool, FolderIsTrouble) {
+    const TRun run = Run({FFolder});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("folder"), std::string::npos) << run.Err;
+}
+
+TEST_F(CheckTool, OutputThatCannotBeWrittenIsTrouble) {
+    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+    const TRun run = Run({InputPath()}, false, "/dev/full");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("standard output"), std::string::npos) << run.Err;
+}
+
+TEST_F(CheckTool, FileNamedLikeAnOptionAfterDoubleDash) {
+    WriteBytes(InputPath("-goods.txt"), Record("Чай", "Индия", "3"));
+    const TRun run = Run({"--", "-goods.txt"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Record("Чай", "Индия", "3"));
+}
+
+TEST_F(CheckTool, HelpGoesToStandardOutput) {
+    const TRun run = Run({"--help"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind("Usage: zakromnik-check [--sort] FILE\n", 0), 0u) << run.Out;
+    EXPECT_EQ(run.Err, "");
+}
+
+class CheckToolUsage : public CheckTool, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(CheckToolUsage, BadUsageIsTrouble) {
+    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+    const TRun run = Run(GetParam());
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("zakromnik-check: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("--help"), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CheckToolUsage,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--sort"},
+                                           std::vector<std::string>{"--bogus", "goods.txt"},
+                                           std::vector<std::string>{"-s", "goods.txt"},
+                                           std::vector<std::string>{"goods.txt", "goods.txt"},
+                                           std::vector<std::string>{""}));
+
+}  // namespace
