@@ -1,0 +1,398 @@
+// model_bench: times the goods model on a register of a million goods and
+// sets each figure against a baseline measured in the same run, on the same
+// data, so that the ratios do not depend on the machine.
+//
+// Usage: model_bench [GOODS [COUNTRIES]]   (default 1000000 and 200)
+// The register is made in a fresh temporary folder under $TMPDIR (or /tmp),
+// removed at the end. The exit status is always 0; each bar prints PASS or
+// FAIL.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Goods.h"
+#include "TextFile.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using TGoodList = std::vector<std::unique_ptr<TGood>>;
+
+volatile std::size_t Sink = 0;  // keeps the baselines' results alive
+
+// ---- the register ---------------------------------------------------------
+
+// A normalised name of code page 1251 Cyrillic: a capital, then small
+// letters with now and then a space inside.
+std::string RandomName(std::mt19937_64& random, std::size_t shortest, std::size_t longest) {
+    std::uniform_int_distribution<std::size_t> length(shortest, longest);
+    std::uniform_int_distribution<int> letter(0, 31);
+    std::uniform_int_distribution<int> spaceChance(0, 7);
+    const std::size_t size = length(random);
+    std::string name(1, static_cast<char>(0xC0 + letter(random)));
+    while (name.size() < size) {
+        const bool inside = name.size() + 1 < size && name.back() != ' ';
+        name += inside && spaceChance(random) == 0 ? ' ' : static_cast<char>(0xE0 + letter(random));
+    }
+    return name;
+}
+
+std::vector<std::string> RandomCountries(std::mt19937_64& random, std::size_t count) {
+    std::set<std::string> seen;
+    std::vector<std::string> countries;
+    while (countries.size() < count) {
+        std::string country = RandomName(random, 4, 14);
+        if (seen.insert(country).second) countries.push_back(std::move(country));
+    }
+    return countries;
+}
+
+// Writes the register in the goods file's format, record by record, so
+// that the program holds none of it in memory while measuring memory.
+std::uintmax_t WriteRegister(const std::string& path, std::size_t goods, std::size_t countryCount) {
+    std::mt19937_64 random(20240601);
+    const std::vector<std::string> countries = RandomCountries(random, countryCount);
+    std::uniform_int_distribution<std::size_t> pickCountry(0, countryCount - 1);
+    std::uniform_int_distribution<std::int32_t> quantity(0, 1000000);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string record;
+    for (std::size_t i = 0; i < goods; ++i) {
+        record = RandomName(random, 4, 22);
+        record += "\r\n";
+        record += countries[pickCountry(random)];
+        record += "\r\n";
+        record += std::to_string(quantity(random));
+        record += "\r\n";
+        out << record;
+    }
+    out.close();
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+// ---- measuring ------------------------------------------------------------
+
+// The best of several runs of work, in seconds; prepare runs untimed
+// before each one.
+double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        prepare();
+        const auto start = TClock::now();
+        work();
+        const std::chrono::duration<double> took = TClock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+double BestOf(int runs, const std::function<void()>& work) {
+    return BestOf(runs, [] {}, work);
+}
+
+void PrintHeader() {
+    std::printf("%-40s %12s %12s %8s %6s  %s\n", "operation", "model", "baseline", "ratio", "bar", "verdict");
+}
+
+void PrintBar(const char* operation, double model, double baseline, double bar, const char* unit = "ms",
+              double scale = 1000.0) {
+    const double ratio = baseline > 0 ? model / baseline : 0;
+    std::printf("%-40s %9.2f %-2s %9.2f %-2s %8.2f %5.0fx  %s\n", operation, model * scale, unit,
+                baseline * scale, unit, ratio, bar, ratio <= bar ? "PASS" : "FAIL");
+}
+
+void PrintCheck(const char* what, bool holds) {
+    std::printf("%-40s %s\n", what, holds ? "yes: PASS" : "no: FAIL");
+}
+
+// ---- the model and the baselines -------------------------------------------
+
+std::unique_ptr<TGoods> Load(const std::string& path) {
+    auto goods = std::make_unique<TGoods>();
+    TTextFile file;
+    file.Assign(path);
+    goods->LoadFromFile(file);
+    return goods;
+}
+
+void Save(const TGoods& goods, const std::string& path) {
+    TTextFile file;
+    file.Assign(path);
+    goods.SaveToFile(file);
+}
+
+// Reads the file in large blocks and counts its lines.
+std::size_t CountLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> block(1 << 20);
+    std::size_t lines = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, block.data(), block.size())) > 0) {
+        lines += static_cast<std::size_t>(std::count(block.data(), block.data() + got, '\n'));
+    }
+    ::close(fd);
+    return lines;
+}
+
+// Copies the file's bytes to a new file and makes them durable.
+void CopyAndSync(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> block(1 << 20);
+    ssize_t got = 0;
+    while ((got = ::read(in, block.data(), block.size())) > 0) {
+        if (::write(out, block.data(), static_cast<std::size_t>(got)) != got) break;
+    }
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Country order of the register: bytes compared as unsigned values, the
+// shorter of two strings that agree being the smaller.
+bool CountryLess(const TGood& a, const TGood& b) {
+    const std::string& x = a.Country();
+    const std::string& y = b.Country();
+    const int byBytes = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return byBytes != 0 ? byBytes < 0 : x.size() < y.size();
+}
+
+std::unique_ptr<TGood> CopyOf(const TGood& good) {
+    auto copy = std::make_unique<TGood>();
+    copy->SetName(good.Name());
+    copy->SetCountry(good.Country());
+    copy->SetQuantity(good.Quantity());
+    return copy;
+}
+
+// Fresh goods with the values of the source, in the order of the positions.
+TGoodList CopiesInOrder(const TGoods& source, const std::vector<std::int32_t>& positions) {
+    TGoodList list;
+    list.reserve(positions.size());
+    for (const std::int32_t position : positions) list.push_back(CopyOf(source.Get(position)));
+    return list;
+}
+
+std::unique_ptr<TGoods> CollectionOf(TGoodList list) {
+    auto goods = std::make_unique<TGoods>();
+    for (auto& good : list) goods->Add(std::move(good));
+    return goods;
+}
+
+// Positions 1 to count as loaded: the register is generated in random order.
+std::vector<std::int32_t> LoadedOrder(std::int32_t count) {
+    std::vector<std::int32_t> positions;
+    for (std::int32_t p = 1; p <= count; ++p) positions.push_back(p);
+    return positions;
+}
+
+// Positions of the goods by country, largest first.
+std::vector<std::int32_t> ReverseSortedOrder(const TGoods& goods, std::int32_t count) {
+    std::vector<std::int32_t> positions = LoadedOrder(count);
+    std::stable_sort(positions.begin(), positions.end(), [&goods](std::int32_t a, std::int32_t b) {
+        return CountryLess(goods.Get(b), goods.Get(a));
+    });
+    return positions;
+}
+
+// The register's exchange sort, literally: every pass to its end.
+void ExchangeSort(std::vector<const TGood*>& goods) {
+    for (std::size_t i = 0; i + 1 < goods.size(); ++i) {
+        for (std::size_t j = i + 1; j < goods.size(); ++j) {
+            if (CountryLess(*goods[j], *goods[i])) std::swap(goods[i], goods[j]);
+        }
+    }
+}
+
+std::vector<const TGood*> Identities(const TGoods& goods) {
+    std::vector<const TGood*> identities;
+    for (std::int32_t p = 1; p <= goods.Count(); ++p) identities.push_back(&goods.Get(p));
+    return identities;
+}
+
+// Whether SortByCountry leaves the same goods at the same positions as the
+// literal exchange sort does.
+bool SortsLikeExchangeSort(const TGoods& register_, const std::vector<std::int32_t>& order) {
+    auto goods = CollectionOf(CopiesInOrder(register_, order));
+    std::vector<const TGood*> expected = Identities(*goods);
+    ExchangeSort(expected);
+    goods->SortByCountry();
+    return Identities(*goods) == expected;
+}
+
+bool IsSortedByCountry(const TGoods& goods) {
+    for (std::int32_t p = 2; p <= goods.Count(); ++p) {
+        if (CountryLess(goods.Get(p), goods.Get(p - 1))) return false;
+    }
+    return true;
+}
+
+// ---- memory ---------------------------------------------------------------
+
+// The peak resident size of this process so far (VmHWM), in bytes.
+std::uint64_t PeakResident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// What loading the file adds to the peak resident size. The load runs in
+// a forked child, so that the peak is that of a process which has done
+// nothing else yet; the parent has not built anything large at this point,
+// so the child's starting peak is small and the difference is the load's
+// own: the goods, their strings, the storage and any buffers, all at their
+// highest at once.
+std::uint64_t PeakGrowthOfLoad(const std::string& path) {
+    int channel[2];
+    if (::pipe(channel) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::uint64_t before = PeakResident();
+        auto goods = Load(path);
+        const std::uint64_t growth = PeakResident() - before;
+        Sink = static_cast<std::size_t>(goods->Count());
+        const ssize_t written = ::write(channel[1], &growth, sizeof growth);
+        ::_exit(written == sizeof growth ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::uint64_t growth = 0;
+    if (::read(channel[0], &growth, sizeof growth) != sizeof growth) growth = 0;
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return growth;
+}
+
+// ---- the figures ----------------------------------------------------------
+
+void MeasureLoad(const std::string& path) {
+    const double model = BestOf(3, [&] { Sink = static_cast<std::size_t>(Load(path)->Count()); });
+    const double baseline = BestOf(3, [&] { Sink = CountLines(path); });
+    PrintBar("LoadFromFile / read + count lines", model, baseline, 10);
+}
+
+void MeasureSave(const TGoods& goods, const std::string& registerPath, const std::string& folder) {
+    const std::string saved = folder + "/saved.txt";
+    const std::string copied = folder + "/copied.txt";
+    const double model = BestOf(3, [&] { ::unlink(saved.c_str()); }, [&] { Save(goods, saved); });
+    const double baseline =
+        BestOf(3, [&] { ::unlink(copied.c_str()); }, [&] { CopyAndSync(registerPath, copied); });
+    PrintBar("SaveToFile / copy + fsync", model, baseline, 2);
+    PrintCheck("saved bytes equal the register's", ReadBytes(saved) == ReadBytes(registerPath));
+    ::unlink(saved.c_str());
+    ::unlink(copied.c_str());
+}
+
+void MeasureSort(const char* title, const TGoods& register_, const std::vector<std::int32_t>& order) {
+    std::unique_ptr<TGoods> goods;
+    bool sorted = true;
+    const double model = BestOf(
+        3, [&] { goods = CollectionOf(CopiesInOrder(register_, order)); },
+        [&] { goods->SortByCountry(); });
+    sorted = IsSortedByCountry(*goods);
+    goods.reset();
+
+    TGoodList list;
+    const double baseline = BestOf(
+        3, [&] { list = CopiesInOrder(register_, order); },
+        [&] {
+            std::stable_sort(list.begin(), list.end(),
+                             [](const auto& a, const auto& b) { return CountryLess(*a, *b); });
+        });
+    const std::string operation = std::string("SortByCountry, ") + title + " / stable_sort";
+    PrintBar(operation.c_str(), model, baseline, 3);
+    PrintCheck((std::string("  ordered by country, ") + title).c_str(), sorted);
+}
+
+void MeasureCountries(const TGoods& goods, std::size_t countryCount) {
+    std::size_t distinct = 0;
+    const double model = BestOf(5, [&] { distinct = goods.GetCountries().size(); });
+    const double baseline = BestOf(5, [&] {
+        std::size_t total = 0;
+        for (std::int32_t p = 1; p <= goods.Count(); ++p) total += goods.Get(p).Country().size();
+        Sink = total;
+    });
+    PrintBar("GetCountries / one pass over countries", model, baseline, 5);
+    PrintCheck("  every country found once", distinct == countryCount);
+}
+
+void CheckSortOrder(const TGoods& register_, std::int32_t sample) {
+    const std::int32_t count = std::min(sample, register_.Count());
+    PrintCheck("same order as exchange sort, random",
+               SortsLikeExchangeSort(register_, LoadedOrder(count)));
+    PrintCheck("same order as exchange sort, reverse",
+               SortsLikeExchangeSort(register_, ReverseSortedOrder(register_, count)));
+}
+
+std::string MakeFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zakromnik-bench.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(0);
+    }
+    return pattern;
+}
+
+std::size_t ArgumentOr(int argc, char** argv, int index, std::size_t fallback) {
+    return argc > index ? static_cast<std::size_t>(std::strtoull(argv[index], nullptr, 10)) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t goodsCount = std::max<std::size_t>(1, ArgumentOr(argc, argv, 1, 1000000));
+    const std::size_t countryCount = std::max<std::size_t>(1, ArgumentOr(argc, argv, 2, 200));
+    const std::string folder = MakeFolder();
+    const std::string path = folder + "/goods.txt";
+    const std::uintmax_t size = WriteRegister(path, goodsCount, countryCount);
+    std::printf("register: %zu goods, %zu countries, %.1f MB in %s\n\n", goodsCount, countryCount,
+                static_cast<double>(size) / 1e6, folder.c_str());
+    PrintHeader();
+    try {
+        const std::uint64_t growth = PeakGrowthOfLoad(path);
+        const double ratio = static_cast<double>(growth) / static_cast<double>(size);
+        std::printf("%-40s %9.1f MB %9.1f MB %8.2f %5.0fx  %s\n", "peak memory of load / file size",
+                    static_cast<double>(growth) / 1e6, static_cast<double>(size) / 1e6, ratio, 4.0,
+                    ratio <= 4.0 ? "PASS" : "FAIL");
+
+        MeasureLoad(path);
+        const auto goods = Load(path);
+        MeasureSave(*goods, path, folder);
+        MeasureSort("random", *goods, LoadedOrder(goods->Count()));
+        MeasureSort("reverse", *goods, ReverseSortedOrder(*goods, goods->Count()));
+        CheckSortOrder(*goods, 20000);
+        MeasureCountries(*goods, countryCount);
+    } catch (const std::exception& error) {
+        std::printf("the model failed: %s\n", error.what());
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder.c_str());
+    return 0;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the model benchmark in Release in its own build folder and runs it.
+# Arguments go to the benchmark: [GOODS [COUNTRIES]], 1000000 and 200 by
+# default. TMPDIR chooses where the register is made.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZAK_BENCH_BUILD_DIR:-$here/build-bench}
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAK_BUILD_UI=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target model_bench >/dev/null
+exec "$build/bench/model_bench" "$@"
