@@ -34,14 +34,19 @@ public:
 
     // The good at position i (1..Count), still owned by the collection.
     TGood& Get(std::int32_t i) const;
-    // Frees the good at i and stores the given one there.
-    void Put(std::int32_t i, std::unique_ptr<TGood> good);
-    // Appends the given good at position Count + 1.
-    void Add(std::unique_ptr<TGood> good);
-    // Frees the good at i and closes the gap.
+    // Frees the good at i and stores the given one there. The good is taken
+    // over only once the position has passed its test, so on "Индекс
+    // выходит за пределы массива!" the caller still holds it.
+    void Put(std::int32_t i, std::unique_ptr<TGood>&& good);
+    // Appends the given good (not null) at position Count + 1.
+    void Add(std::unique_ptr<TGood>&& good);
+    // Frees the good at i and closes the gap; a position outside 1..Count
+    // raises "Индекс выходит за пределы массива!" and changes nothing.
     void Delete(std::int32_t i);
 
     // Appends the goods of the file; rewrites the file with all goods.
+    // A load that fails once the file is open asks the file to keep its
+    // unread content aside at the next save (TTextFile::PreserveOnNextRewrite).
     void LoadFromFile(TTextFile& file);
     void SaveToFile(TTextFile& file) const;
 

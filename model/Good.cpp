@@ -1,0 +1,122 @@
+#include "Good.h"
+
+#include <cstddef>
+
+#include "Cp1251.h"
+#include "Errors.h"
+#include "TextFile.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+const std::string& EmptyTextMessage() {
+    static const std::string message = cp1251::FromUtf8("Строка пустая!");
+    return message;
+}
+
+const std::string& TooLongMessage() {
+    static const std::string message = cp1251::FromUtf8("Слишком длинная строка!");
+    return message;
+}
+
+const std::string& NegativeQuantityMessage() {
+    static const std::string message = cp1251::FromUtf8("Количество не может быть отрицательным!");
+    return message;
+}
+
+constexpr std::size_t MaxNameLength = 32;
+
+}  // namespace
+
+// Only the Latin and the Cyrillic letters of the two contiguous ranges change
+// case; Ё, ё and the other letters of the code page stay as they are.
+char UpperChar(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 97 && b <= 122) || b >= 224) return static_cast<char>(b - 32);
+    return c;
+}
+
+namespace {
+
+char LowerChar(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 65 && b <= 90) || (b >= 192 && b <= 223)) return static_cast<char>(b + 32);
+    return c;
+}
+
+}  // namespace
+
+std::string LowerText(const std::string& s) {
+    std::string result(s);
+    for (char& c : result) c = LowerChar(c);
+    return result;
+}
+
+std::string NormalizeName(const std::string& s) {
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && IsBlank(s[first])) ++first;
+    while (last > first && IsBlank(s[last - 1])) --last;
+
+    if (first == last) throw Exception(EmptyTextMessage());
+    if (last - first > MaxNameLength) throw Exception(TooLongMessage());
+
+    // UpperChar of the first character, LowerText of the rest, done in
+    // place: loading a large file runs this twice for every good.
+    std::string result(s, first, last - first);
+    result[0] = UpperChar(result[0]);
+    for (std::size_t i = 1; i < result.size(); ++i) result[i] = LowerChar(result[i]);
+    return result;
+}
+
+// Each setter computes the new value completely before it stores it, so a
+// refused value leaves the field as it was (and the argument may be the
+// field itself).
+void TGood::SetName(const std::string& value) { FName = NormalizeName(value); }
+
+void TGood::SetCountry(const std::string& value) { FCountry = NormalizeName(value); }
+
+void TGood::SetQuantity(std::int32_t value) {
+    if (value < 0) throw Exception(NegativeQuantityMessage());
+    FQuantity = value;
+}
+
+void TGood::WriteTo(TTextFile& file) const {
+    file.Write(FName);
+    file.WriteLn();
+    CheckIO(file);
+    file.Write(FCountry);
+    file.WriteLn();
+    CheckIO(file);
+    file.WriteInt(FQuantity);
+    file.WriteLn();
+    CheckIO(file);
+    file.Flush();
+    CheckIO(file);
+}
+
+// All three lines are read before anything is validated, so a record whose
+// quantity cannot be read reports that first. Whatever fails, the good goes
+// back to the state of a new one and the caller gets the general error.
+void TGood::ReadFrom(TTextFile& file) {
+    try {
+        file.ReadLine(FName);
+        file.ReadLn();
+        CheckIO(file);
+        file.ReadLine(FCountry);
+        file.ReadLn();
+        CheckIO(file);
+        file.ReadInt(FQuantity);
+        file.ReadLn();
+        CheckIO(file);
+        SetName(FName);
+        SetCountry(FCountry);
+        SetQuantity(FQuantity);
+    } catch (const Exception& error) {
+        FName.clear();
+        FCountry.clear();
+        FQuantity = 0;
+        throw Exception(error.Message());
+    }
+}

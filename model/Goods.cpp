@@ -1,0 +1,268 @@
+#include "Goods.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "Cp1251.h"
+#include "Errors.h"
+#include "TextFile.h"
+
+namespace {
+
+const std::string& NegativeSizeMessage() {
+    static const std::string message = cp1251::FromUtf8("Отрицательный размер массива!");
+    return message;
+}
+
+const std::string& IndexOutOfRangeMessage() {
+    static const std::string message = cp1251::FromUtf8("Индекс выходит за пределы массива!");
+    return message;
+}
+
+// Byte by byte on unsigned values; a string that begins another is the
+// smaller one.
+bool CountryLess(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    return order < 0 || (order == 0 && a.size() < b.size());
+}
+
+// Counts of marked positions 0..n-1 with prefix sums in O(log n).
+class TPositionCounter {
+public:
+    explicit TPositionCounter(std::size_t n) : FTree(n + 1, 0) {}
+
+    void Mark(std::size_t position) {
+        for (std::size_t i = position + 1; i < FTree.size(); i += i & (~i + 1)) ++FTree[i];
+    }
+
+    // Marked positions in [0, end).
+    std::size_t Before(std::size_t end) const {
+        std::size_t sum = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += FTree[i];
+        return sum;
+    }
+
+    // Marked positions in [begin, end).
+    std::size_t Between(std::size_t begin, std::size_t end) const {
+        return begin >= end ? 0 : Before(end) - Before(begin);
+    }
+
+private:
+    std::vector<std::size_t> FTree;
+};
+
+// k slots, all free at first; Take(r) occupies and returns the r-th free
+// slot (0-based) in O(log k).
+class TFreeSlots {
+public:
+    explicit TFreeSlots(std::size_t k) : FTree(k + 1, 0), FTop(1) {
+        for (std::size_t i = 1; i <= k; ++i) FTree[i] = i & (~i + 1);
+        while (FTop * 2 <= k) FTop *= 2;
+    }
+
+    std::size_t Take(std::size_t rank) {
+        std::size_t position = 0;
+        std::size_t remaining = rank + 1;
+        for (std::size_t step = FTop; step > 0; step /= 2) {
+            const std::size_t next = position + step;
+            if (next < FTree.size() && FTree[next] < remaining) {
+                position = next;
+                remaining -= FTree[next];
+            }
+        }
+        for (std::size_t i = position + 1; i < FTree.size(); i += i & (~i + 1)) --FTree[i];
+        return position;
+    }
+
+private:
+    std::vector<std::size_t> FTree;
+    std::size_t FTop;
+};
+
+// Where the exchange sort puts the goods of one country, as positions of
+// the goods before sorting, in their new order.
+//
+// The exchange sort treats the goods of one country like a queue: walking
+// the register from the start, a good of this country joins the queue at
+// its end, and every good of a smaller country turns the queue by one, its
+// front good to the back; goods of greater countries change nothing. The
+// queue at the end is the country's block in the result.
+//
+// The queue is kept as a ring with a moving head: turning it by c moves the
+// head c mod length places on, and a new good is inserted just before the
+// head. Since all goods of the country are known beforehand, the insertion
+// indices are replayed backwards over free slots to give every good its
+// final slot in the ring.
+//
+// own: positions of the country's goods, increasing; smaller: the goods of
+// smaller countries are marked; n: the number of goods.
+void PlaceCountry(const std::size_t* own, std::size_t k, const TPositionCounter& smaller,
+                  std::size_t n, std::vector<std::size_t>& result) {
+    std::vector<std::size_t> insertAt(k);
+    std::size_t head = 0;
+    for (std::size_t t = 0; t < k; ++t) {
+        const std::size_t length = t + 1;
+        insertAt[t] = head;
+        head = (head + 1) % length;
+        const std::size_t end = t + 1 < k ? own[t + 1] : n;
+        head = (head + smaller.Between(own[t] + 1, end) % length) % length;
+    }
+
+    std::vector<std::size_t> ring(k);
+    TFreeSlots slots(k);
+    for (std::size_t t = k; t-- > 0;) ring[slots.Take(insertAt[t])] = own[t];
+
+    for (std::size_t i = 0; i < k; ++i) result.push_back(ring[(head + i) % k]);
+}
+
+}  // namespace
+
+bool InArray(const std::string& S, const TStringArray& A) {
+    for (const std::string& element : A) {
+        if (element == S) return true;
+    }
+    return false;
+}
+
+TGoods::TGoods(std::int32_t n) {
+    if (n < 0) throw Exception(NegativeSizeMessage());
+    FItems.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) FItems.push_back(std::make_unique<TGood>());
+    FCount = n;
+}
+
+TGoods::~TGoods() = default;
+
+TGood& TGoods::Get(std::int32_t i) const {
+    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
+    return *FItems[static_cast<std::size_t>(i - 1)];
+}
+
+void TGoods::Put(std::int32_t i, std::unique_ptr<TGood>&& good) {
+    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
+    FItems[static_cast<std::size_t>(i - 1)] = std::move(good);
+}
+
+void TGoods::Add(std::unique_ptr<TGood>&& good) {
+    FItems.push_back(std::move(good));
+    ++FCount;
+}
+
+void TGoods::Delete(std::int32_t i) {
+    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
+    FItems.erase(FItems.begin() + (i - 1));
+    --FCount;
+}
+
+// Gives exactly the order of the exchange sort: for i from 1 to Count - 1,
+// for j from i + 1 to Count, exchange the goods at i and j when the country
+// at i is greater. That sort is quadratic and not stable; this computes its
+// result country by country (see PlaceCountry) in O(n log n).
+void TGoods::SortByCountry() {
+    const std::size_t n = FItems.size();
+    if (n < 2) return;
+
+    // Dense country numbers in increasing country order.
+    std::unordered_map<std::string_view, std::size_t> numberOf;
+    std::vector<const std::string*> distinct;
+    std::vector<std::size_t> countryOf(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::string& country = FItems[p]->Country();
+        const auto [entry, isNew] = numberOf.try_emplace(country, distinct.size());
+        if (isNew) distinct.push_back(&country);
+        countryOf[p] = entry->second;
+    }
+    const std::size_t m = distinct.size();
+    std::vector<std::size_t> byCountry(m);
+    std::iota(byCountry.begin(), byCountry.end(), std::size_t{0});
+    std::sort(byCountry.begin(), byCountry.end(),
+              [&](std::size_t a, std::size_t b) { return CountryLess(*distinct[a], *distinct[b]); });
+    std::vector<std::size_t> rank(m);
+    for (std::size_t r = 0; r < m; ++r) rank[byCountry[r]] = r;
+
+    // The positions of every country's goods, increasing, country by country.
+    std::vector<std::size_t> blockStart(m + 1, 0);
+    for (std::size_t p = 0; p < n; ++p) ++blockStart[rank[countryOf[p]] + 1];
+    std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
+    std::vector<std::size_t> positions(n);
+    std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
+    for (std::size_t p = 0; p < n; ++p) positions[fill[rank[countryOf[p]]]++] = p;
+
+    std::vector<std::size_t> order;
+    order.reserve(n);
+    TPositionCounter smaller(n);
+    for (std::size_t r = 0; r < m; ++r) {
+        const std::size_t* own = positions.data() + blockStart[r];
+        const std::size_t k = blockStart[r + 1] - blockStart[r];
+        PlaceCountry(own, k, smaller, n, order);
+        for (std::size_t t = 0; t < k; ++t) smaller.Mark(own[t]);
+    }
+
+    // Everything that can fail has run: only moves of the goods remain.
+    std::vector<std::unique_ptr<TGood>> sorted;
+    sorted.reserve(n);
+    for (const std::size_t p : order) sorted.push_back(std::move(FItems[p]));
+    FItems.swap(sorted);
+}
+
+TStringArray TGoods::GetCountries() const {
+    TStringArray result;
+    std::unordered_set<std::string_view> seen;
+    for (const auto& good : FItems) {
+        if (seen.insert(good->Country()).second) result.push_back(good->Country());
+    }
+    return result;
+}
+
+void TGoods::LoadFromFile(TTextFile& file) {
+    FLoadFailure = TLoadFailure{};
+    file.Reset();
+    CheckIO(file);
+    try {
+        std::int32_t record = 0;
+        for (;;) {
+            const bool atEnd = file.Eof();
+            CheckIO(file);
+            if (atEnd) break;
+            ++record;
+            const std::int64_t firstLine = file.LineNumber();
+            auto good = std::make_unique<TGood>();
+            try {
+                good->ReadFrom(file);
+            } catch (const Exception&) {
+                // LineNumber is where the next read would start: the line
+                // before it is the last one this record's reads reached.
+                FLoadFailure = TLoadFailure{record, firstLine,
+                                            std::max(firstLine, file.LineNumber() - 1)};
+                throw;
+            }
+            Add(std::move(good));
+        }
+        file.Close();
+        CheckIO(file);
+    } catch (...) {
+        // The collection now lacks what the file holds from here on: the
+        // next save must not be the only copy of the file's content.
+        file.PreserveOnNextRewrite();
+        // Let go of the file; the error being raised is the one to report.
+        file.IOResult();
+        file.Close();
+        file.IOResult();
+        throw;
+    }
+}
+
+void TGoods::SaveToFile(TTextFile& file) const {
+    file.Rewrite();
+    CheckIO(file);
+    for (const auto& good : FItems) good->WriteTo(file);
+    file.Close();
+    CheckIO(file);
+}

@@ -1,0 +1,168 @@
+// The goods collection: creation, access by position, replacing, deleting,
+// appending, the country list and InArray.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Goods.h"
+#include "support/GoodsTesting.h"
+
+using goods_testing::Cp;
+using goods_testing::MakeGood;
+using goods_testing::MessageOf;
+
+namespace {
+
+const char* const OutOfRange = "Индекс выходит за пределы массива!";
+
+// A register of goods named A, B, C... each from its own country, and the
+// addresses of its goods, to tell that the very objects stay in place.
+class GoodsABC : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"A", "B", "C"}) {
+            FGoods.Add(MakeGood(name, std::string("Land ") + name, 1));
+            FAddresses.push_back(&FGoods.Get(FGoods.Count()));
+        }
+    }
+
+    std::string Names() const {
+        std::string names;
+        for (std::int32_t i = 1; i <= FGoods.Count(); ++i) names += FGoods.Get(i).Name();
+        return names;
+    }
+
+    TGoods FGoods;
+    std::vector<TGood*> FAddresses;
+};
+
+}  // namespace
+
+TEST(Goods, CreatedEmpty) {
+    TGoods goods(0);
+    EXPECT_EQ(goods.Count(), 0);
+    EXPECT_EQ(MessageOf([&] { goods.Get(1); }), OutOfRange);
+    EXPECT_TRUE(goods.GetCountries().empty());
+}
+
+TEST(Goods, NegativeSizeIsRefused) {
+    EXPECT_EQ(MessageOf([] { TGoods goods(-1); }), "Отрицательный размер массива!");
+}
+
+TEST(Goods, CreatedWithNewGoods) {
+    TGoods goods(3);
+    ASSERT_EQ(goods.Count(), 3);
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(goods.Get(i).Name(), "");
+        EXPECT_EQ(goods.Get(i).Country(), "");
+        EXPECT_EQ(goods.Get(i).Quantity(), 0);
+    }
+    EXPECT_NE(&goods.Get(1), &goods.Get(2));
+    EXPECT_EQ(goods.GetCountries(), TStringArray{""});
+}
+
+TEST_F(GoodsABC, GetChecksTheBounds) {
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(0); }), OutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(4); }), OutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(-2147483647 - 1); }), OutOfRange);
+    EXPECT_EQ(&FGoods.Get(3), FAddresses[2]);
+}
+
+TEST_F(GoodsABC, PutReplacesTheGoodAtThePosition) {
+    auto good = MakeGood("New", "Land", 2);
+    TGood* added = good.get();
+    FGoods.Put(2, std::move(good));
+    EXPECT_EQ(Names(), "ANewC");
+    EXPECT_EQ(&FGoods.Get(2), added);
+    EXPECT_EQ(&FGoods.Get(1), FAddresses[0]);
+    EXPECT_EQ(&FGoods.Get(3), FAddresses[2]);
+}
+
+TEST_F(GoodsABC, PutOutOfRangeChangesNothingAndTheCallerKeepsTheGood) {
+    for (const std::int32_t position : {0, 4}) {
+        auto good = MakeGood("New", "Land", 2);
+        TGood* passed = good.get();
+        EXPECT_EQ(MessageOf([&] { FGoods.Put(position, std::move(good)); }), OutOfRange);
+        EXPECT_EQ(good.get(), passed) << "position " << position;
+        EXPECT_EQ(Names(), "ABC");
+        EXPECT_EQ(FGoods.Count(), 3);
+    }
+}
+
+TEST_F(GoodsABC, DeleteFirstClosesTheGap) {
+    FGoods.Delete(1);
+    EXPECT_EQ(Names(), "BC");
+    EXPECT_EQ(FGoods.Count(), 2);
+    EXPECT_EQ(&FGoods.Get(1), FAddresses[1]);
+}
+
+TEST_F(GoodsABC, DeleteLast) {
+    FGoods.Delete(3);
+    EXPECT_EQ(Names(), "AB");
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(3); }), OutOfRange);
+}
+
+// Not checked at all once: a wrong position freed a good that was not
+// there. Now it is refused like a wrong Get.
+TEST_F(GoodsABC, DeleteOutOfRangeIsRefusedAndChangesNothing) {
+    for (const std::int32_t position : {0, 4, -1}) {
+        EXPECT_EQ(MessageOf([&] { FGoods.Delete(position); }), OutOfRange) << position;
+        EXPECT_EQ(Names(), "ABC");
+    }
+}
+
+TEST_F(GoodsABC, AddAfterDeletionsKeepsEveryGoodIntact) {
+    FGoods.Delete(1);
+    FGoods.Add(MakeGood("D", "Land", 4));
+    EXPECT_EQ(Names(), "BCD");
+    EXPECT_EQ(&FGoods.Get(1), FAddresses[1]);
+    EXPECT_EQ(&FGoods.Get(2), FAddresses[2]);
+
+    FGoods.Delete(3);
+    FGoods.Delete(1);
+    FGoods.Delete(1);
+    EXPECT_EQ(FGoods.Count(), 0);
+    for (const char* name : {"E", "F", "G"}) FGoods.Add(MakeGood(name, "Land", 1));
+    EXPECT_EQ(Names(), "EFG");
+}
+
+TEST(Goods, CountriesInTheOrderOfFirstAppearance) {
+    TGoods goods;
+    for (const char* country : {"Китай", "Индия", "Китай", "Бразилия", "Индия"}) {
+        goods.Add(MakeGood("Товар", country, 1));
+    }
+    EXPECT_EQ(goods.GetCountries(), (TStringArray{Cp("Китай"), Cp("Индия"), Cp("Бразилия")}));
+}
+
+TEST(Goods, CountriesDifferInOneByteAreTwo) {
+    TGoods goods;
+    goods.Add(MakeGood("a", "ёж", 1));
+    goods.Add(MakeGood("b", "Ёж", 1));
+    goods.Add(MakeGood("c", "ёж", 1));
+    EXPECT_EQ(goods.GetCountries(), (TStringArray{Cp("ёж"), Cp("Ёж")}));
+}
+
+struct TInArrayCase {
+    const char* Title;
+    std::string S;
+    TStringArray A;
+    bool Expected;
+};
+
+class InArrayCases : public ::testing::TestWithParam<TInArrayCase> {};
+
+TEST_P(InArrayCases, ComparesWholeStringsByteForByte) {
+    EXPECT_EQ(InArray(GetParam().S, GetParam().A), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InArrayCases,
+    ::testing::Values(TInArrayCase{"Present", Cp("Китай"), {Cp("Индия"), Cp("Китай")}, true},
+                      TInArrayCase{"OtherCase", Cp("китай"), {Cp("Китай")}, false},
+                      TInArrayCase{"EmptyArray", "", {}, false},
+                      TInArrayCase{"EmptyString", "", {"a", ""}, true},
+                      TInArrayCase{"Prefix", Cp("Гвинея"), {Cp("Гвинея-бисау")}, false},
+                      TInArrayCase{"Longer", Cp("Гвинея-бисау"), {Cp("Гвинея")}, false}),
+    [](const ::testing::TestParamInfo<TInArrayCase>& caseInfo) { return std::string(caseInfo.param.Title); });

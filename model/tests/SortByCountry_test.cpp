@@ -1,0 +1,172 @@
+// SortByCountry against the register's original exchange sort, which these
+// tests keep as the oracle: the same goods (the very objects) must end at
+// the same positions, ties included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Goods.h"
+#include "support/GoodsTesting.h"
+
+using goods_testing::Cp;
+using goods_testing::MakeGood;
+
+namespace {
+
+bool Greater(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x > y;
+    }
+    return a.size() > b.size();
+}
+
+// The exchange sort as the register first did it: quadratic, not stable.
+std::vector<TGood*> ExchangeSorted(std::vector<TGood*> goods) {
+    for (std::size_t i = 0; i + 1 < goods.size(); ++i) {
+        for (std::size_t j = i + 1; j < goods.size(); ++j) {
+            if (Greater(goods[i]->Country(), goods[j]->Country())) std::swap(goods[i], goods[j]);
+        }
+    }
+    return goods;
+}
+
+std::vector<TGood*> Positions(const TGoods& goods) {
+    std::vector<TGood*> result;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) result.push_back(&goods.Get(i));
+    return result;
+}
+
+// Sorts and compares with the oracle; the names tell where they differ.
+void ExpectSameAsExchangeSort(TGoods& goods) {
+    const std::vector<TGood*> expected = ExchangeSorted(Positions(goods));
+    goods.SortByCountry();
+    const std::vector<TGood*> actual = Positions(goods);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i], expected[i]) << "position " << i + 1 << ": " << actual[i]->Name() << " instead of "
+                                          << expected[i]->Name();
+    }
+}
+
+std::string Names(const TGoods& goods) {
+    std::string names;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) names += cp1251::ToUtf8(goods.Get(i).Name()) + " ";
+    return names;
+}
+
+TGoods& Fill(TGoods& goods, const std::vector<const char*>& countries) {
+    int number = 0;
+    for (const char* country : countries) goods.Add(MakeGood("G" + std::to_string(++number), country, 1));
+    return goods;
+}
+
+// Normalised countries with ties, prefixes, Latin, Ё/ё and high bytes, plus
+// the empty country of a good whose country was never set.
+const std::vector<std::string> CountryPool = {
+    "",          Cp("А"),      Cp("Аа"),  Cp("Ааа"), Cp("Б"),  Cp("Гвинея"), Cp("Гвинея-бисау"),
+    Cp("Ёж"),    Cp("ёж"),     "Usa",     "U",       "7",      Cp("Я"),      Cp("Яя"),
+    "\xff",      "\xa0" "x",   "\x7f",    Cp("Китай"), Cp("Индия")};
+
+std::unique_ptr<TGoods> RandomGoods(std::mt19937& random, std::size_t count, std::size_t countries) {
+    std::vector<std::string> pool = CountryPool;
+    std::shuffle(pool.begin(), pool.end(), random);
+    pool.resize(std::min(countries, pool.size()));
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    auto goods = std::make_unique<TGoods>();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto good = std::make_unique<TGood>();
+        good->SetName("g" + std::to_string(i));
+        const std::string& country = pool[pick(random)];
+        if (!country.empty()) good->SetCountry(country);
+        goods->Add(std::move(good));
+    }
+    return goods;
+}
+
+}  // namespace
+
+TEST(SortByCountry, OrdersDistinctCountries) {
+    TGoods goods;
+    Fill(goods, {"Китай", "Бразилия", "Индия"});
+    goods.SortByCountry();
+    EXPECT_EQ(Names(goods), "G2 G3 G1 ");
+}
+
+TEST(SortByCountry, ReversesTheTwoTiesBehindASmallerCountry) {
+    TGoods goods;
+    Fill(goods, {"Китай", "Китай", "Индия"});
+    goods.SortByCountry();
+    EXPECT_EQ(Names(goods), "G3 G2 G1 ");
+}
+
+TEST(SortByCountry, ComparesUnsignedBytes) {
+    TGoods goods;
+    Fill(goods, {"Австрия", "Usa", "Гвинея-бисау", "Гвинея", "А", "ё", "Ё"});
+    goods.SortByCountry();
+    EXPECT_EQ(Names(goods), "G2 G7 G6 G5 G1 G4 G3 ");
+}
+
+TEST(SortByCountry, LeavesSortedAndTinyRegistersAlone) {
+    TGoods none;
+    none.SortByCountry();
+    EXPECT_EQ(none.Count(), 0);
+    TGoods one;
+    Fill(one, {"Китай"});
+    one.SortByCountry();
+    EXPECT_EQ(Names(one), "G1 ");
+    TGoods sorted;
+    Fill(sorted, {"Бразилия", "Индия", "Индия", "Китай"});
+    sorted.SortByCountry();
+    EXPECT_EQ(Names(sorted), "G1 G2 G3 G4 ");
+}
+
+TEST(SortByCountry, NewGoodsWithEmptyCountries) {
+    TGoods goods(4);
+    ExpectSameAsExchangeSort(goods);
+}
+
+TEST(SortByCountry, MatchesTheExchangeSortOnSmallRandomRegisters) {
+    std::mt19937 random(20240501);
+    std::uniform_int_distribution<std::size_t> count(0, 200);
+    std::uniform_int_distribution<std::size_t> countries(1, 6);
+    for (int round = 0; round < 600; ++round) {
+        auto goods = RandomGoods(random, count(random), countries(random));
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectSameAsExchangeSort(*goods);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(SortByCountry, MatchesTheExchangeSortOnTinyRegisters) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> count(0, 9);
+    std::uniform_int_distribution<std::size_t> countries(1, 4);
+    for (int round = 0; round < 3000; ++round) {
+        auto goods = RandomGoods(random, count(random), countries(random));
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectSameAsExchangeSort(*goods);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(SortByCountry, MatchesTheExchangeSortOnLargeRegisters) {
+    std::mt19937 random(1251);
+    for (const std::size_t countries : {std::size_t{1}, std::size_t{2}, std::size_t{5}, CountryPool.size()}) {
+        auto goods = RandomGoods(random, 2000, countries);
+        SCOPED_TRACE(std::to_string(countries) + " countries");
+        ExpectSameAsExchangeSort(*goods);
+    }
+}
+
+TEST(SortByCountry, MatchesTheExchangeSortWhenSortedTwice) {
+    std::mt19937 random(99);
+    auto goods = RandomGoods(random, 300, 5);
+    ExpectSameAsExchangeSort(*goods);
+    ExpectSameAsExchangeSort(*goods);
+}
