@@ -2,7 +2,7 @@
 
 #include "Cp1251.h"
 
-QString ToQt(const std::string& bytes) {
+QString ToQt(std::string_view bytes) {
     const auto& table = cp1251::Table();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();

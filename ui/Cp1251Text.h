@@ -6,10 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
-QString ToQt(const std::string& bytes);
+QString ToQt(std::string_view bytes);
 
 // The bytes of a text, or nothing when it holds a character that code page
 // 1251 cannot represent.

@@ -1,0 +1,86 @@
+#include "ListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "Cp1251Text.h"
+#include "Errors.h"
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TListBox::CheckIndex(int index) const {
+    if (index < 0 || index >= count()) throw Exception("List index out of bounds");
+}
+
+std::string TListBox::Item(int index) const {
+    CheckIndex(index);
+    const auto bytes = FromQt(item(index)->text());
+    return bytes ? *bytes : std::string();
+}
+
+void TListBox::SetItem(int index, std::string_view text) {
+    CheckIndex(index);
+    item(index)->setText(ToQt(text));
+}
+
+void TListBox::AddItem(std::string_view text) {
+    auto* entry = new QListWidgetItem(ToQt(text));
+    entry->setSizeHint(QSize(0, FItemHeight));
+    addItem(entry);
+}
+
+void TListBox::DeleteItem(int index) {
+    CheckIndex(index);
+    delete takeItem(index);
+}
+
+int TListBox::ItemIndex() const {
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.front());
+}
+
+void TListBox::SetItemIndex(int index) {
+    if (index < 0) {
+        clearSelection();
+        setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    CheckIndex(index);
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void TListBox::SetItemHeight(int height) {
+    FItemHeight = height;
+    for (int i = 0; i < count(); ++i) item(i)->setSizeHint(QSize(0, height));
+}
+
+// A click on an entry selects it and raises Click; a click beside the
+// entries changes nothing.
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr &&
+        ItemIndex() >= 0) {
+        emit Click();
+    }
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = ItemIndex();
+    QListWidget::keyPressEvent(event);
+    const int after = ItemIndex();
+    if (after >= 0 && after != before) emit Click();
+}
+
+// Single selection as a classic list box has it: the entry under the
+// cursor is selected, and no key or modifier leaves the list without a
+// selection once it has one.
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent*) const {
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+}

@@ -1,0 +1,45 @@
+// A list of texts in the manner of a classic list box, over QListWidget:
+// single selection, kept in the order of insertion. Click is raised when
+// the user selects an entry, by mouse or keyboard; selecting from code
+// raises nothing. Texts are code page 1251 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QListWidget>
+
+class TListBox : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    int Count() const { return count(); }
+    std::string Item(int index) const;
+    void SetItem(int index, std::string_view text);
+    void AddItem(std::string_view text);
+    void DeleteItem(int index);
+    void Clear() { clear(); }
+
+    // The selected entry, or -1 when none is.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    int ItemHeight() const noexcept { return FItemHeight; }
+    void SetItemHeight(int height);
+
+signals:
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    void CheckIndex(int index) const;
+
+    int FItemHeight = 18;
+};

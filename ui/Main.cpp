@@ -1,0 +1,200 @@
+#include "Main.h"
+
+#include <charconv>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "Anchors.h"
+#include "Cp1251.h"
+#include "Cp1251Text.h"
+#include "ErrorDisplay.h"
+#include "Fonts.h"
+#include "Goods.h"
+#include "Guard.h"
+#include "ListBox.h"
+#include "MessageBox.h"
+#include "StringGrid.h"
+
+namespace {
+
+// The window as designed: client area, position of the frame on the screen.
+constexpr QSize kClientSize(930, 336);
+constexpr QPoint kScreenPosition(176, 221);
+constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
+constexpr Qt::Edges kAllEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect rect) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setGeometry(rect);
+    return button;
+}
+
+}  // namespace
+
+TWindow::TWindow(QWidget* parent) : QWidget(parent) {
+    BuildControls();
+    ConnectHandlers();
+    Guarded([this] { FormCreate(); });
+    // FormCreate creates the collection; the window never runs without one.
+    if (!FGoods) FGoods = std::make_unique<TGoods>(0);
+}
+
+TWindow::~TWindow() = default;
+
+void TWindow::BuildControls() {
+    setObjectName(QStringLiteral("Window"));
+    setWindowTitle(QStringLiteral("Закромник"));
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16));
+    resize(kClientSize);
+    move(kScreenPosition);
+    FAnchors = new TAnchors(this, kClientSize);
+
+    Label1 = new QLabel(QStringLiteral("Товары"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    FAnchors->Place(Label1, {8, 16, 56, 18}, kLeftTop);
+
+    StringGrid1 = new TStringGrid(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->SetColCount(3);
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetDefaultRowHeight(24);
+    FAnchors->Place(StringGrid1, {8, 40, 579, 288}, kAllEdges);
+
+    ListBox1 = new TListBox(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->SetItemHeight(18);
+    FAnchors->Place(ListBox1, {594, 40, 185, 288}, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+
+    Label2 = new QLabel(QStringLiteral("Страны"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    FAnchors->Place(Label2, {594, 16, 57, Label2->sizeHint().height()}, Qt::TopEdge | Qt::RightEdge);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Товары"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    FAnchors->Place(GroupBox1, {784, 32, 145, 161}, Qt::TopEdge | Qt::RightEdge);
+    BtnGoodAdd = MakeButton(GroupBox1, "BtnGoodAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
+    BtnGoodEdit = MakeButton(GroupBox1, "BtnGoodEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
+    BtnGoodDelete = MakeButton(GroupBox1, "BtnGoodDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
+    BtnGoodSort = MakeButton(GroupBox1, "BtnGoodSort", QStringLiteral("Сортировать"), {8, 120, 129, 25});
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Страны"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    FAnchors->Place(GroupBox2, {785, 200, 145, 125}, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    BtnCountryAdd = MakeButton(GroupBox2, "BtnCountryAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
+    BtnCountryEdit = MakeButton(GroupBox2, "BtnCountryEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
+    BtnCountryDelete = MakeButton(GroupBox2, "BtnCountryDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
+
+    BtnGoodEdit->setEnabled(false);
+    BtnGoodDelete->setEnabled(false);
+    BtnCountryEdit->setEnabled(false);
+    BtnCountryDelete->setEnabled(false);
+
+    // Tab order: the grid, the list, then the buttons group by group.
+    QWidget* const order[] = {StringGrid1, ListBox1, BtnGoodAdd, BtnGoodEdit, BtnGoodDelete,
+                              BtnGoodSort, BtnCountryAdd, BtnCountryEdit, BtnCountryDelete};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    StringGrid1->setFocus();
+}
+
+void TWindow::ConnectHandlers() {
+    ConnectGuarded(StringGrid1, &TStringGrid::SelectCell, this, &TWindow::StringGrid1SelectCell);
+    ConnectGuarded(ListBox1, &TListBox::Click, this, &TWindow::ListBox1Click);
+    ConnectGuarded(BtnGoodDelete, &QPushButton::clicked, this, &TWindow::BtnGoodDeleteClick);
+    ConnectGuarded(BtnGoodSort, &QPushButton::clicked, this, &TWindow::BtnGoodSortClick);
+    ConnectGuarded(BtnCountryDelete, &QPushButton::clicked, this, &TWindow::BtnCountryDeleteClick);
+}
+
+void TWindow::ShowError(const QString& message) { ShowErrorBox(this, QStringLiteral("Ошибка"), message); }
+
+void TWindow::FormCreate() {
+    try {
+        StringGrid1->SetColWidths(0, 200);
+        StringGrid1->SetColWidths(1, 200);
+        StringGrid1->SetColWidths(2, 100);
+        StringGrid1->SetRowCells(0, {cp1251::FromUtf8("Наименование"), cp1251::FromUtf8("Страна-импортёр"),
+                                     cp1251::FromUtf8("Количество")});
+        FGoodsFile.Assign("goods.txt");
+        FGoods = std::make_unique<TGoods>(0);
+        FGoods->LoadFromFile(FGoodsFile);
+        ShowGoods();
+        ShowCountries();
+    } catch (const std::exception& error) {
+        ShowError(MessageOf(error));
+    }
+}
+
+void TWindow::ShowGoods() {
+    try {
+        // One update: the screen hears of the refill once, at its end, and
+        // before an error box could let it paint.
+        TGridUpdate update(*StringGrid1);
+        StringGrid1->SetRowCount(2);
+        const std::int32_t count = FGoods->Count();
+        char quantity[16];
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const TGood& good = FGoods->Get(i);
+            const auto written = std::to_chars(quantity, quantity + sizeof quantity, good.Quantity());
+            StringGrid1->SetRowCells(i, {good.Name(), good.Country(),
+                                         std::string_view(quantity, static_cast<std::size_t>(written.ptr - quantity))});
+            StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
+        }
+        const int last = StringGrid1->RowCount() - 1;
+        StringGrid1->SetRowCells(last, {"", "", ""});
+        StringGrid1->SetRow(last);
+        BtnGoodEdit->setEnabled(false);
+        BtnGoodDelete->setEnabled(false);
+    } catch (const std::exception& error) {
+        // The buttons follow the row the refill left current.
+        const bool onGood = StringGrid1->Row() < StringGrid1->RowCount() - 1;
+        BtnGoodEdit->setEnabled(onGood);
+        BtnGoodDelete->setEnabled(onGood);
+        ShowError(MessageOf(error));
+    }
+}
+
+void TWindow::ShowCountries() {
+    for (const std::string& country : FGoods->GetCountries()) ListBox1->AddItem(country);
+}
+
+void TWindow::SaveAndShowGoods() {
+    try {
+        FGoods->SaveToFile(FGoodsFile);
+    } catch (...) {
+        ShowGoods();
+        throw;
+    }
+    ShowGoods();
+}
+
+void TWindow::StringGrid1SelectCell(int, int ARow, bool&) {
+    const bool onGood = ARow < StringGrid1->RowCount() - 1;
+    BtnGoodEdit->setEnabled(onGood);
+    BtnGoodDelete->setEnabled(onGood);
+}
+
+void TWindow::ListBox1Click() {
+    BtnCountryEdit->setEnabled(true);
+    BtnCountryDelete->setEnabled(true);
+}
+
+void TWindow::BtnCountryDeleteClick() {
+    const int selected = ListBox1->ItemIndex();
+    if (selected >= 0) ListBox1->DeleteItem(selected);
+    ListBox1->SetItemIndex(-1);
+    BtnCountryEdit->setEnabled(false);
+    BtnCountryDelete->setEnabled(false);
+}
+
+void TWindow::BtnGoodDeleteClick() {
+    FGoods->Delete(StringGrid1->Row());
+    SaveAndShowGoods();
+}
+
+void TWindow::BtnGoodSortClick() {
+    FGoods->SortByCountry();
+    SaveAndShowGoods();
+}

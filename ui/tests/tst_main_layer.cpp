@@ -1,0 +1,186 @@
+// The thin layer under the window: the code page conversion, the string
+// grid with its current row apart from the highlight, and the list box
+// that tells user selections from those made by code.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Cp1251Text.h"
+#include "GridInput.h"
+#include "ListBox.h"
+#include "StringGrid.h"
+
+class TLayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void conversionIsLosslessForEveryByte();
+    void conversionRefusesForeignCharacters();
+    void selectCellComesBeforeTheChange();
+    void selectCellCanRefuse();
+    void cutOffRowsLoseTheirTexts();
+    void refillReachesTheViewOnce();
+    void rewrittenCellsKeepTheirNeighbours();
+    void listClickOnlyForTheUser();
+};
+
+void TLayerTest::conversionIsLosslessForEveryByte() {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const QString text = ToQt(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(text.at(0xC0), QChar(0x0410));  // А
+    QCOMPARE(text.at(0xFF), QChar(0x044F));  // я
+    QCOMPARE(text.at(0xA8), QChar(0x0401));  // Ё
+    QCOMPARE(text.at(0x98), QChar(0x0098));  // unassigned, carried through
+    const auto back = FromQt(text);
+    QVERIFY(back.has_value());
+    QVERIFY(*back == all);
+}
+
+void TLayerTest::conversionRefusesForeignCharacters() {
+    QVERIFY(!FromQt(QString::fromUtf8("ü")).has_value());
+    QVERIFY(!FromQt(QString::fromUtf8("中")).has_value());
+    QVERIFY(!FromQt(QString::fromUtf8("😀")).has_value());
+    QVERIFY(FromQt(QString()).has_value());
+}
+
+namespace {
+
+// A grid with n rows of one text each under the header, shown.
+struct TGridFixture {
+    explicit TGridFixture(int rows) {
+        grid.SetColCount(3);
+        grid.SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"r" + std::to_string(r), "x", "1"});
+        grid.resize(400, 300);
+        grid.show();
+    }
+    TStringGrid grid;
+};
+
+}  // namespace
+
+void TLayerTest::selectCellComesBeforeTheChange() {
+    TGridFixture fixture(5);
+    TStringGrid& grid = fixture.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QList<QPair<int, int>> seen;  // (row asked for, Row at that moment)
+    QObject::connect(&grid, &TStringGrid::SelectCell, [&](int, int row, bool&) { seen.append({row, grid.Row()}); });
+
+    grid.SetRow(3);
+    ClickRow(grid, 5);
+    QTest::keyClick(grid.viewport(), Qt::Key_Up);
+    QTest::keyClick(grid.viewport(), Qt::Key_Up, Qt::ShiftModifier);
+    ClickRow(grid, 1, Qt::ShiftModifier);  // only the highlight: no event
+    QCOMPARE(grid.Row(), 3);
+    QCOMPARE(grid.HighlightTop(), 1);
+    QCOMPARE(grid.HighlightBottom(), 3);
+    grid.SetRow(3);  // already current: no event, the highlight collapses to it
+    QCOMPARE(seen, (QList<QPair<int, int>>{{3, 1}, {5, 3}, {4, 5}, {3, 4}}));
+    QCOMPARE(grid.HighlightTop(), 3);
+    QCOMPARE(grid.HighlightBottom(), 3);
+}
+
+void TLayerTest::selectCellCanRefuse() {
+    TGridFixture fixture(3);
+    TStringGrid& grid = fixture.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QObject::connect(&grid, &TStringGrid::SelectCell, [](int, int row, bool& canSelect) { canSelect = row != 2; });
+    ClickRow(grid, 2);
+    QCOMPARE(grid.Row(), 1);
+    ClickRow(grid, 3);
+    QCOMPARE(grid.Row(), 3);
+    grid.SetRow(2);
+    QCOMPARE(grid.Row(), 3);
+}
+
+void TLayerTest::cutOffRowsLoseTheirTexts() {
+    TGridFixture fixture(4);
+    TStringGrid& grid = fixture.grid;
+    grid.SetRow(4);
+    grid.SetRowCount(2);
+    QCOMPARE(grid.Row(), 1);  // moved to the new last row
+    grid.SetRowCount(5);
+    QCOMPARE(grid.Cells(0, 1), std::string("r1"));
+    for (int r = 2; r <= 4; ++r) QCOMPARE(grid.Cells(0, r), std::string());
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.model()->index(2, 0).data().toString(), QString());
+}
+
+void TLayerTest::refillReachesTheViewOnce() {
+    TGridFixture fixture(3);
+    TStringGrid& grid = fixture.grid;
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+    {
+        TGridUpdate update(grid);
+        grid.SetRowCount(2);
+        for (int r = 1; r <= 1000; ++r) {
+            grid.SetRowCells(r, {"g" + std::to_string(r), "y", std::to_string(r)});
+            grid.SetRowCount(grid.RowCount() + 1);
+        }
+        grid.SetRow(grid.RowCount() - 1);
+    }
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(grid.model()->rowCount(), 1001);
+    QCOMPARE(grid.model()->index(499, 2).data().toString(), QStringLiteral("500"));
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("g1"));
+    QCOMPARE(grid.Row(), 1001);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid.selectionModel()->selectedRows().front().row(), 1000);
+}
+
+void TLayerTest::rewrittenCellsKeepTheirNeighbours() {
+    TGridFixture fixture(0);
+    TStringGrid& grid = fixture.grid;
+    grid.SetRowCount(3);
+    // Many rewrites make the grid compact its storage now and then.
+    const std::string longText(300, '\xE0');
+    for (int i = 0; i < 2000; ++i) {
+        grid.SetCells(i % 3, 1 + i % 2, longText + std::to_string(i));
+    }
+    QCOMPARE(grid.Cells(0, 1), longText + "1998");
+    QCOMPARE(grid.Cells(1, 2), longText + "1999");
+    QCOMPARE(grid.Cells(2, 1), longText + "1994");
+    grid.SetCells(1, 0, "Header");
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Header"));
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), ToQt(longText + "1998"));
+}
+
+void TLayerTest::listClickOnlyForTheUser() {
+    TListBox list;
+    for (const char* name : {"A", "B", "C"}) list.AddItem(name);
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &TListBox::Click);
+
+    list.SetItemIndex(1);
+    QCOMPARE(list.ItemIndex(), 1);
+    QCOMPARE(clicks.size(), 0);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+    QCOMPARE(list.ItemIndex(), 2);
+    QCOMPARE(clicks.size(), 1);
+
+    // Ctrl and a click keep the entry selected: single selection never
+    // ends up with none through the user.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualItemRect(list.item(2)).center());
+    QCOMPARE(list.ItemIndex(), 2);
+
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(list.ItemIndex(), 1);
+    QCOMPARE(clicks.size(), 3);
+
+    list.SetItemIndex(-1);
+    QCOMPARE(list.ItemIndex(), -1);
+    list.SetItem(0, "\xC0");
+    QCOMPARE(list.Item(0), std::string("\xC0"));
+    QCOMPARE(clicks.size(), 3);
+}
+
+QTEST_MAIN(TLayerTest)
+#include "tst_main_layer.moc"
