@@ -292,7 +292,9 @@ std::uint64_t PeakGrowthOfLoad(const std::string& path) {
 // ---- the figures ----------------------------------------------------------
 
 void MeasureLoad(const std::string& path) {
-    const double model = BestOf(3, [&] { Sink = static_cast<std::size_t>(Load(path)->Count()); });
+    // The goods of the previous run are freed before the clock starts.
+    std::unique_ptr<TGoods> goods;
+    const double model = BestOf(3, [&] { goods.reset(); }, [&] { goods = Load(path); });
     const double baseline = BestOf(3, [&] { Sink = CountLines(path); });
     PrintBar("LoadFromFile / read + count lines", model, baseline, 10);
 }

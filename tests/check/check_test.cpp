@@ -201,6 +201,8 @@ struct TLoadCase {
     std::string Output;
 };
 
+void PrintTo(const TLoadCase& loadCase, std::ostream* out) { *out << loadCase.Title; }
+
 class CheckToolLoads : public CheckTool, public ::testing::WithParamInterface<TLoadCase> {};
 
 TEST_P(CheckToolLoads, WritesTheNormalisedGoods) {
@@ -243,6 +245,8 @@ struct TFailureCase {
     std::string Message;  // UTF-8, as stderr shows it
     std::string Where;
 };
+
+void PrintTo(const TFailureCase& failureCase, std::ostream* out) { *out << failureCase.Title; }
 
 class CheckToolFails : public CheckTool, public ::testing::WithParamInterface<TFailureCase> {};
 
