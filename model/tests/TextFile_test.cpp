@@ -1,0 +1,983 @@
+// The text file of the goods file: the reading rules, the number reader, the
+// bytes written, the error codes, the safe save and the kept copies.
+#include "Errors.h"
+#include "TextFile.h"
+#include "TextFileSys.h"
+#include "support/AsNobody.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using textfile_detail::DefaultSysCalls;
+using textfile_detail::TSysOverride;
+
+// Names the instances of a table after its cases.
+struct CaseName {
+    template <typename TCase>
+    std::string operator()(const ::testing::TestParamInfo<TCase>& test) const {
+        return test.param.Name;
+    }
+};
+
+std::string TempRoot() {
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && *root != '\0' ? root : "/tmp";
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Each test works in a fresh folder of its own, with absolute paths.
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = TempRoot() + "/zak-textfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
+    std::string Goods() const { return PathOf("goods.txt"); }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Saves the text through the file bound to the path; returns the code.
+    static int Save(TTextFile& file, const std::string& text) {
+        file.Rewrite();
+        file.Write(text);
+        file.Flush();
+        file.Close();
+        return file.IOResult();
+    }
+    int SaveGoods(const std::string& text) {
+        TTextFile file;
+        file.Assign(Goods());
+        return Save(file, text);
+    }
+
+    std::string FFolder;
+};
+
+// ---- reading rules ------------------------------------------------------------
+
+struct TLinesCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Lines;  // what a reader of lines gets up to the end
+};
+
+std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+
+// Line ends that fall across the reader's 1 MiB blocks.
+const std::size_t Block = std::size_t{1} << 20;
+
+std::vector<TLinesCase> LinesCases() {
+    return {
+        {"CrLf", "Сахар\r\nБразилия\r\n120\r\n", {"Сахар", "Бразилия", "120"}},
+        {"LfOnly", "a\nb\n", {"a", "b"}},
+        {"NoLastLineEnd", "a\r\nb", {"a", "b"}},
+        {"LoneCrLeftOut", "a\rb\r\nc", {"ab", "c"}},
+        {"CrAtEnd", "a\r", {"a"}},
+        {"CrCrLf", "a\r\r\nb", {"a", "b"}},
+        {"EmptyFile", "", {}},
+        {"BlankLines", "\r\n\n\r\n", {"", "", ""}},
+        {"Byte26InsideLine", "ab\x1a" "cd\r\nef\r\n", {"ab"}},
+        {"Byte26AtStart", "\x1a" "abc\r\n", {}},
+        {"Byte26AfterLastLine", "a\r\nb\r\n\x1a\r\nc\r\n", {"a", "b"}},
+        {"Byte26AfterCr", "a\r\x1a\n", {"a"}},
+        {"NoByteOrderMark", "\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
+        {"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        {"LongLine", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', 3 * Block + 17), "y"}},
+        {"CrLfAcrossBlocks", Repeat('x', Block - 1) + "\r\ny", {Repeat('x', Block - 1), "y"}},
+        {"LfStartsBlock", Repeat('x', Block) + "\ny", {Repeat('x', Block), "y"}},
+        {"Byte26InSecondBlock", Repeat('x', Block + 5) + "\x1a" "z", {Repeat('x', Block + 5)}},
+    };
+}
+
+class TextFileLines : public TextFileTest, public ::testing::WithParamInterface<TLinesCase> {};
+
+TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
+    WriteBytes(Goods(), GetParam().Bytes);
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::vector<std::string> lines;
+    while (!file.Eof()) {
+        std::string line;
+        file.ReadLine(line);
+        file.ReadLn();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(file.IOResult(), 0);
+    ASSERT_EQ(lines.size(), GetParam().Lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i] == GetParam().Lines[i]) << "line " << i + 1 << " differs";
+    }
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()),
+                         CaseName());
+
+// Reading at the end of the data, whether the file ends or a byte 26 ends
+// it, gives empty lines and zeros, and never an error.
+TEST_F(TextFileTest, ReadingAtTheEndOfTheDataIsNoError) {
+    for (const std::string& bytes : {std::string("a\r\n"), std::string("a\r\n\x1a" "5\r\n")}) {
+        WriteBytes(Goods(), bytes);
+        TTextFile file;
+        file.Assign(Goods());
+        file.Reset();
+        std::string line;
+        file.ReadLine(line);
+        file.ReadLn();
+        EXPECT_TRUE(file.Eof());
+        line = "stale";
+        file.ReadLine(line);
+        EXPECT_EQ(line, "");
+        file.ReadLn();
+        std::int32_t value = 99;
+        file.ReadInt(value);
+        EXPECT_EQ(value, 0);
+        EXPECT_TRUE(file.Eof());
+        EXPECT_EQ(file.IOResult(), 0);
+        file.Close();
+    }
+}
+
+TEST_F(TextFileTest, ReadLineLeavesTheLineEndUnread) {
+    WriteBytes(Goods(), "a\r\nb\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::string line;
+    file.ReadLine(line);
+    file.ReadLine(line);
+    EXPECT_EQ(line, "");  // still before the first line end
+    file.ReadLn();
+    file.ReadLine(line);
+    EXPECT_EQ(line, "b");
+    file.Close();
+}
+
+TEST_F(TextFileTest, LineNumberCountsTheLineEndsPassed) {
+    WriteBytes(Goods(), "a\r\nb\n\n\r\n  5\r\nc");
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::string line;
+    EXPECT_EQ(file.LineNumber(), 1);
+    file.ReadLine(line);
+    file.ReadLn();
+    EXPECT_EQ(file.LineNumber(), 2);
+    file.ReadLine(line);
+    file.ReadLn();
+    EXPECT_EQ(file.LineNumber(), 3);
+    std::int32_t value = 0;
+    file.ReadInt(value);  // skips two blank lines
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(file.LineNumber(), 5);
+    file.ReadLn();
+    EXPECT_EQ(file.LineNumber(), 6);
+    file.ReadLine(line);
+    file.ReadLn();  // no line end: the end of the data
+    EXPECT_EQ(file.LineNumber(), 6);
+    file.Close();
+}
+
+// A reopened file starts from the beginning.
+TEST_F(TextFileTest, ResetOfAnOpenFileStartsAgain) {
+    WriteBytes(Goods(), "a\r\nb\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::string line;
+    file.ReadLine(line);
+    file.ReadLn();
+    file.Reset();
+    file.ReadLine(line);
+    EXPECT_EQ(line, "a");
+    EXPECT_EQ(file.LineNumber(), 1);
+    EXPECT_EQ(file.IOResult(), 0);
+    file.Close();
+}
+
+// ---- the number reader --------------------------------------------------------
+
+struct TNumberCase {
+    const char* Name;
+    std::string Bytes;
+    std::int32_t Value;
+    int Code;
+    std::string Rest;  // what a text line read next gives
+};
+
+std::vector<TNumberCase> NumberCases() {
+    const std::string digits33 = Repeat('1', 33);
+    return {
+        {"SpaceThenDigits", " 12", 12, 0, ""},
+        {"Plus", "+5", 5, 0, ""},
+        {"LeadingZeros", "007", 7, 0, ""},
+        {"Zero", "0", 0, 0, ""},
+        {"MinusZero", "-0", 0, 0, ""},
+        {"WordAfter", "12 word", 12, 0, " word"},
+        {"TabAfter", "12\tword", 12, 0, "\tword"},
+        {"CrLfAfter", "12\r\nnext", 12, 0, ""},
+        {"AcrossBlankLines", "\r\n\r\n \t 42\r\n", 42, 0, ""},
+        {"ControlBytesSkipped", std::string("\0\x01\x1f 9", 5), 9, 0, ""},
+        {"Dollar", "$1F", 31, 0, ""},
+        {"ZeroX", "0x1F", 31, 0, ""},
+        {"ZeroCapitalX", "0X1f", 31, 0, ""},
+        {"X", "x1F", 31, 0, ""},
+        {"CapitalX", "X1f", 31, 0, ""},
+        {"PlusDollar", "+$1F", 31, 0, ""},
+        {"Letters", "12abc", 0, 106, ""},
+        {"Fraction", "1.5", 0, 106, ""},
+        {"Comma", "12,5", 0, 106, ""},
+        {"AboveMaximum", "2147483648", 0, 106, ""},
+        {"Maximum", "2147483647", INT32_MAX, 0, ""},
+        {"Negative", "-3", -3, 0, ""},
+        {"Minimum", "-2147483648", INT32_MIN, 0, ""},
+        {"BelowMinimum", "-2147483649", 0, 106, ""},
+        {"AllOnes", "$FFFFFFFF", -1, 0, ""},
+        {"HighBit", "$80000000", INT32_MIN, 0, ""},
+        {"NegatedHex", "-$10", -16, 0, ""},
+        {"NegatedAllOnes", "-$FFFFFFFF", 1, 0, ""},
+        {"NineHexDigits", "$100000000", 0, 106, ""},
+        {"LeadingHexZerosNotCounted", "$0000000001F", 31, 0, ""},
+        {"MarkerAlone", "x", 0, 106, ""},
+        {"DollarAlone", "$", 0, 106, ""},
+        {"ZeroXAlone", "0x", 0, 106, ""},
+        {"SignAlone", "+", 0, 106, ""},
+        {"MinusAlone", "-", 0, 106, ""},
+        {"TwoSigns", "+-1", 0, 106, ""},
+        {"TwoMarkers", "0x0x1", 0, 106, ""},
+        {"BadHexDigit", "$1G", 0, 106, ""},
+        {"DigitThenMarker", "1x", 0, 106, ""},
+        {"Word", "abc", 0, 106, ""},
+        {"LongRun", digits33, 0, 106, "1"},
+        {"ThirtyTwoZerosTaken", Repeat('0', 32) + "5", 0, 0, "5"},
+        {"Byte26EndsNumber", "12\x1a" "34", 12, 0, ""},
+        {"EmptyFile", "", 0, 0, ""},
+        {"BlanksOnly", " \r\n\t\r\n", 0, 0, ""},
+        {"Byte26First", "\x1a" "12", 0, 0, ""},
+    };
+}
+
+class TextFileNumbers : public TextFileTest, public ::testing::WithParamInterface<TNumberCase> {};
+
+TEST_P(TextFileNumbers, ReadsTheNumberOfTheRules) {
+    WriteBytes(Goods(), GetParam().Bytes);
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::int32_t value = 12345;
+    file.ReadInt(value);
+    EXPECT_EQ(file.IOResult(), GetParam().Code);
+    if (GetParam().Code == 0) {
+        EXPECT_EQ(value, GetParam().Value);
+    }
+    std::string rest;
+    file.ReadLine(rest);
+    EXPECT_EQ(rest, GetParam().Rest);
+    file.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases()),
+                         CaseName());
+
+// ---- writing ---------------------------------------------------------------------
+
+TEST_F(TextFileTest, WritesTheBytesAsGiven) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.Rewrite();
+    file.Write("Сахар");
+    file.WriteLn();
+    file.Write("");
+    file.WriteLn();
+    file.WriteInt(120);
+    file.WriteInt(0);
+    file.WriteInt(-5);
+    file.WriteInt(INT32_MIN);
+    file.WriteLn();
+    file.Write(std::string("\x1a\0\xff", 3));
+    file.Flush();
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "Сахар\r\n\r\n1200-5-2147483648\r\n" + std::string("\x1a\0\xff", 3));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, AnEmptySaveLeavesAnEmptyFile) {
+    WriteBytes(Goods(), "old\r\n");
+    EXPECT_EQ(SaveGoods(""), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "");
+}
+
+// Many small records, each flushed, as the goods writer saves them.
+TEST_F(TextFileTest, ManyFlushedRecordsKeepEveryByte) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.Rewrite();
+    std::string expected;
+    for (int record = 0; record < 200000; ++record) {
+        file.Write("Товар");
+        file.WriteLn();
+        file.WriteInt(record);
+        file.WriteLn();
+        file.Flush();
+        expected += "Товар\r\n" + std::to_string(record) + "\r\n";
+    }
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "");  // nothing replaces the file before Close
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == expected);
+}
+
+TEST_F(TextFileTest, WrittenFileReadsBack) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.Rewrite();
+    file.Write("Чай");
+    file.WriteLn();
+    file.WriteInt(2147483647);
+    file.WriteLn();
+    file.Close();
+    file.Reset();
+    std::string name;
+    std::int32_t quantity = 0;
+    file.ReadLine(name);
+    file.ReadLn();
+    file.ReadInt(quantity);
+    file.ReadLn();
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(name, "Чай");
+    EXPECT_EQ(quantity, 2147483647);
+    file.Close();
+}
+
+// ---- error codes -------------------------------------------------------------------
+
+TEST_F(TextFileTest, MissingFileIsCode2) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    EXPECT_FALSE(file.IsOpen());
+    try {
+        CheckIO(file);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), 2);
+        EXPECT_EQ(error.Message(), "File not found");
+    }
+    EXPECT_EQ(file.IOResult(), 0);  // the raise took the code
+    EXPECT_NO_THROW(CheckIO(file));
+}
+
+TEST_F(TextFileTest, MissingFolderOnSaveIsCode3) {
+    TTextFile file;
+    file.Assign(PathOf("no-such-folder/goods.txt"));
+    EXPECT_EQ(Save(file, "a\r\n"), 3);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(TextFileTest, FileInPlaceOfAFolderIsCode3) {
+    WriteBytes(PathOf("plain"), "x");
+    TTextFile file;
+    file.Assign(PathOf("plain/goods.txt"));
+    file.Reset();
+    EXPECT_EQ(file.IOResult(), 3);
+    EXPECT_EQ(Save(file, "a\r\n"), 3);
+    EXPECT_EQ(ReadBytes(PathOf("plain")), "x");
+}
+
+TEST_F(TextFileTest, GoodsFileThatIsAFolderIsCode5) {
+    ASSERT_EQ(::mkdir(Goods().c_str(), 0755), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    EXPECT_EQ(file.IOResult(), 5);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Save(file, "a\r\n"), 5);
+    EXPECT_TRUE(fs::is_directory(Goods()));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, TooManyOpenFilesIsCode4) {
+    WriteBytes(Goods(), "old\r\n");
+    TSysOverride guard;
+    guard.Calls().Open = [](const char*, int, mode_t) {
+        errno = EMFILE;
+        return -1;
+    };
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    EXPECT_EQ(file.IOResult(), 4);
+    EXPECT_EQ(Save(file, "new\r\n"), 4);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+}
+
+// Runs in a child process: ends with 0 when both opens give code 4.
+void OpenWithoutFreeDescriptors(const std::string& path) {
+    const struct rlimit none = {0, 0};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    TTextFile file;
+    file.Assign(path);
+    file.Reset();
+    const int readCode = file.IOResult();
+    file.Rewrite();
+    const int saveCode = file.IOResult();
+    std::_Exit(readCode == 4 && saveCode == 4 ? 0 : 1);
+}
+
+// The real limit, in a child process so that this process keeps its own.
+TEST_F(TextFileTest, TooManyOpenFilesFromTheSystemIsCode4) {
+    WriteBytes(Goods(), "old\r\n");
+    EXPECT_EXIT(OpenWithoutFreeDescriptors(Goods()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, ReadFailureIsRecorded) {
+    WriteBytes(Goods(), "a\r\n");
+    TSysOverride guard;
+    guard.Calls().Read = [](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::string line;
+    file.ReadLine(line);
+    EXPECT_EQ(file.IOResult(), 1000 + EIO);
+    EXPECT_EQ(EInOutError::MessageFor(1000 + EIO), "I/O error " + std::to_string(1000 + EIO));
+    file.Close();
+}
+
+// While a code waits to be read, operations do nothing.
+TEST_F(TextFileTest, PendingCodeStopsFurtherOperations) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();  // missing: 2
+    file.Rewrite();
+    file.Write("new");
+    file.Close();
+    EXPECT_FALSE(fs::exists(Goods()));
+    EXPECT_EQ(file.IOResult(), 2);
+    EXPECT_EQ(Save(file, "new"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new");
+}
+
+TEST_F(TextFileTest, WrongModeIsRecorded) {
+    TTextFile file;
+    file.Assign(Goods());
+    std::string line;
+    file.ReadLine(line);
+    EXPECT_EQ(file.IOResult(), 103);
+    file.Write("x");
+    EXPECT_EQ(file.IOResult(), 103);
+    file.Rewrite();
+    file.ReadLine(line);
+    EXPECT_EQ(file.IOResult(), 104);
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    file.Reset();
+    file.Write("x");
+    EXPECT_EQ(file.IOResult(), 105);
+    file.Close();
+    file.Close();  // closing a closed file is harmless
+    EXPECT_EQ(file.IOResult(), 0);
+}
+
+// Root is not stopped by permission bits: these run as uid 65534.
+TEST_F(TextFileTest, ReadOnlyFileLoadsButRefusesEverySave) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "Сахар\r\nБразилия\r\n120\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0444), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    std::string name;
+    file.ReadLine(name);
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(name, "Сахар");
+    file.Close();
+    for (int save = 0; save < 2; ++save) {
+        file.PreserveOnNextRewrite();
+        file.Rewrite();
+        EXPECT_EQ(file.IOResult(), 5);
+        EXPECT_FALSE(file.IsOpen());
+        file.Write("new");
+        file.Close();
+        file.IOResult();
+    }
+    EXPECT_TRUE(file.PreservePending());
+    EXPECT_EQ(ReadBytes(Goods()), "Сахар\r\nБразилия\r\n120\r\n");
+    EXPECT_EQ(ModeOf(Goods()), 0444u);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, UnreadableFileIsCode5) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "a\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.Reset();
+    EXPECT_EQ(file.IOResult(), 5);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(TextFileTest, UnwritableFolderIsCode5) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 5);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// ---- the safe save: injected failures ------------------------------------------------
+
+// What the injected calls do; reset by each test.
+struct TInjection {
+    int Errno = 0;            // the error of the failing call
+    std::size_t WriteCap = 0;  // a write takes at most this many bytes (0: all)
+    int WritesBeforeFailure = -1;  // writes that succeed before the failure (-1: none fail)
+};
+TInjection Injection;
+
+bool IsFolder(int fd) {
+    struct stat info {};
+    return DefaultSysCalls().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+bool EndsWith(const char* text, const char* end) { return std::string_view(text).ends_with(end); }
+
+int FailOpenOfTemporary(const char* path, int flags, mode_t mode) {
+    if (EndsWith(path, ".tmp")) {
+        errno = Injection.Errno;
+        return -1;
+    }
+    return DefaultSysCalls().Open(path, flags, mode);
+}
+ssize_t InjectedWrite(int fd, const void* data, size_t size) {
+    if (Injection.WritesBeforeFailure == 0) {
+        errno = Injection.Errno;
+        return Injection.Errno == 0 ? 0 : -1;
+    }
+    if (Injection.WritesBeforeFailure > 0) --Injection.WritesBeforeFailure;
+    if (Injection.WriteCap != 0) size = std::min(size, Injection.WriteCap);
+    return DefaultSysCalls().Write(fd, data, size);
+}
+int FailFileFsync(int fd) {
+    if (IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
+    errno = Injection.Errno;
+    return -1;
+}
+int FailFolderFsync(int fd) {
+    if (!IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
+    errno = Injection.Errno;
+    return -1;
+}
+int FailClose(int fd) {
+    DefaultSysCalls().Close(fd);  // the descriptor is gone either way, as on Linux
+    errno = Injection.Errno;
+    return -1;
+}
+int FailRename(const char*, const char*) {
+    errno = Injection.Errno;
+    return -1;
+}
+int FailFchmod(int, mode_t) {
+    errno = Injection.Errno;
+    return -1;
+}
+
+struct TFailureCase {
+    const char* Name;
+    void (*Install)(textfile_detail::TSysCalls& calls);
+    TInjection Setting;
+    int Code;
+};
+
+std::vector<TFailureCase> FailureCases() {
+    const auto openTemporary = [](textfile_detail::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
+    const auto write = [](textfile_detail::TSysCalls& calls) { calls.Write = &InjectedWrite; };
+    return {
+        {"CreateDenied", openTemporary, {EACCES, 0, -1}, 5},
+        {"CreateTooManyFiles", openTemporary, {EMFILE, 0, -1}, 4},
+        {"CreateReadOnlyDisk", openTemporary, {EROFS, 0, -1}, 5},
+        {"WriteFails", write, {EIO, 0, 0}, 1000 + EIO},
+        {"DiskFull", write, {ENOSPC, 0, 0}, 112},
+        {"QuotaExceeded", write, {EDQUOT, 0, 0}, 112},
+        {"FileTooLarge", write, {EFBIG, 0, 0}, 112},
+        {"ShortWriteThenDiskFull", write, {ENOSPC, 1000, 3}, 112},
+        {"WriteMakesNoProgress", write, {0, 0, 0}, 112},
+        {"LaterBlockFails", write, {EIO, 0, 2}, 1000 + EIO},
+        {"FsyncFails", [](auto& calls) { calls.Fsync = &FailFileFsync; }, {EIO, 0, -1}, 1000 + EIO},
+        {"CloseFails", [](auto& calls) { calls.Close = &FailClose; }, {EIO, 0, -1}, 1000 + EIO},
+        {"CloseDiskFull", [](auto& calls) { calls.Close = &FailClose; }, {EDQUOT, 0, -1}, 112},
+        {"RenameFails", [](auto& calls) { calls.Rename = &FailRename; }, {EXDEV, 0, -1}, 1000 + EXDEV},
+        {"RenameDenied", [](auto& calls) { calls.Rename = &FailRename; }, {EPERM, 0, -1}, 5},
+        {"ChmodFails", [](auto& calls) { calls.Fchmod = &FailFchmod; }, {EPERM, 0, -1}, 5},
+    };
+}
+
+class TextFileSaveFailure : public TextFileTest, public ::testing::WithParamInterface<TFailureCase> {};
+
+// Large enough to be written in several blocks before Close.
+std::string NewContent() {
+    std::string text;
+    for (int record = 0; record < 30000; ++record) text += "Товар " + std::to_string(record) + "\r\n";
+    return text;
+}
+
+TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
+    const std::string old = "Сахар\r\nБразилия\r\n120\r\n";
+    WriteBytes(Goods(), old);
+    TTextFile file;
+    file.Assign(Goods());
+    {
+        Injection = GetParam().Setting;
+        TSysOverride guard;
+        GetParam().Install(guard.Calls());
+        file.Rewrite();
+        const std::string text = NewContent();
+        for (std::size_t at = 0; at < text.size(); at += 100) {
+            file.Write(std::string_view(text).substr(at, 100));
+            file.Flush();
+        }
+        file.Close();
+        EXPECT_EQ(file.IOResult(), GetParam().Code);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_TRUE(ReadBytes(Goods()) == old);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    // The same file object saves again once the calls work.
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(FailureCases()),
+                         CaseName());
+
+// A write that the system takes in small pieces still writes every byte.
+TEST_F(TextFileTest, ShortWritesAreContinued) {
+    Injection = {0, 7, -1};
+    TSysOverride guard;
+    guard.Calls().Write = &InjectedWrite;
+    const std::string text = NewContent();
+    EXPECT_EQ(SaveGoods(text), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == text);
+}
+
+// After the rename the new content is in place; a failing sync of the
+// folder is still reported, since the rename may not survive a crash.
+TEST_F(TextFileTest, FolderSyncFailureIsReportedAfterTheRename) {
+    WriteBytes(Goods(), "old\r\n");
+    Injection = {EIO, 0, -1};
+    TSysOverride guard;
+    guard.Calls().Fsync = &FailFolderFsync;
+    EXPECT_EQ(SaveGoods("new\r\n"), 1000 + EIO);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// A write error taken away with IOResult still keeps Close from putting the
+// spoilt content in place.
+TEST_F(TextFileTest, CloseAfterAFailedWriteAbandons) {
+    WriteBytes(Goods(), "old\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    {
+        Injection = {ENOSPC, 0, 0};
+        TSysOverride guard;
+        guard.Calls().Write = &InjectedWrite;
+        file.Rewrite();
+        file.Write(NewContent());
+        EXPECT_EQ(file.IOResult(), 112);
+    }
+    file.Write("more");
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 112);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// ---- the safe save: what it keeps ---------------------------------------------------
+
+TEST_F(TextFileTest, ImplicitClosesAbandonTheNewContent) {
+    WriteBytes(Goods(), "old\r\n");
+    {
+        TTextFile file;
+        file.Assign(Goods());
+        file.Rewrite();
+        file.Write("new\r\n");
+        file.Flush();
+        EXPECT_TRUE(fs::exists(Goods() + ".tmp"));
+        file.Reset();  // closes the written file first
+        std::string line;
+        file.ReadLine(line);
+        EXPECT_EQ(line, "old");
+        file.Close();
+        file.Rewrite();
+        file.Write("newer\r\n");
+        file.Rewrite();  // again: the first new content is dropped
+        file.Write("newest\r\n");
+        EXPECT_EQ(file.IOResult(), 0);
+    }  // destroyed while open
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, CloseAfterARecordedErrorAbandons) {
+    WriteBytes(Goods(), "old\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.Rewrite();
+    file.Write("new\r\n");
+    std::string line;
+    file.ReadLine(line);  // 104: not open for reading
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 104);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, SaveKeepsThePermissionBits) {
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0604), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    EXPECT_EQ(ModeOf(Goods()), 0604u);
+}
+
+TEST_F(TextFileTest, NewFileGetsTheUmaskDefault) {
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    EXPECT_EQ(ModeOf(Goods()), 0666u & ~CurrentUmask());
+}
+
+TEST_F(TextFileTest, SaveAsRootKeepsTheOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chown(Goods().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(Goods().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
+TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
+    ASSERT_EQ(::mkdir(PathOf("data").c_str(), 0755), 0);
+    WriteBytes(PathOf("data/real.txt"), "old\r\n");
+    ASSERT_EQ(::symlink("data/real.txt", Goods().c_str()), 0);
+    ASSERT_EQ(::symlink("goods.txt", PathOf("again.txt").c_str()), 0);  // a link to the link
+    TTextFile file;
+    file.Assign(PathOf("again.txt"));
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_TRUE(fs::is_symlink(Goods()));
+    EXPECT_TRUE(fs::is_symlink(PathOf("again.txt")));
+    EXPECT_EQ(fs::read_symlink(Goods()), "data/real.txt");
+    EXPECT_EQ(ReadBytes(PathOf("data/real.txt")), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"again.txt", "data", "goods.txt"}));
+    EXPECT_EQ(fs::directory_iterator(PathOf("data"))->path().filename(), "real.txt");
+}
+
+TEST_F(TextFileTest, SaveThroughADanglingLinkCreatesItsTarget) {
+    ASSERT_EQ(::symlink("real.txt", Goods().c_str()), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    EXPECT_TRUE(fs::is_symlink(Goods()));
+    EXPECT_EQ(ReadBytes(PathOf("real.txt")), "new\r\n");
+}
+
+TEST_F(TextFileTest, LinkLoopIsRefused) {
+    ASSERT_EQ(::symlink("goods.txt", Goods().c_str()), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 1000 + ELOOP);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, LeftoverTemporaryIsReplaced) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(Goods() + ".tmp", "leftover of a crash");
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// A link planted where the temporary goes is removed, never followed.
+TEST_F(TextFileTest, PlantedLinkAtTheTemporaryIsNotFollowed) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(PathOf("victim"), "precious");
+    ASSERT_EQ(::symlink("victim", (Goods() + ".tmp").c_str()), 0);
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(PathOf("victim")), "precious");
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "victim"}));
+}
+
+// Runs in a child process, which may change its folder: ends with 0 when a
+// relative save and load work there.
+void SaveAndLoadIn(const std::string& folder) {
+    if (::chdir(folder.c_str()) != 0) std::_Exit(2);
+    TTextFile file;
+    file.Assign("goods.txt");
+    file.Rewrite();
+    file.Write("Чай\r\n");
+    file.Close();
+    const int saveCode = file.IOResult();
+    file.Reset();
+    std::string line;
+    file.ReadLine(line);
+    file.Close();
+    std::_Exit(saveCode == 0 && file.IOResult() == 0 && line == "Чай" ? 0 : 1);
+}
+
+// A relative path is taken against the current folder at each open.
+TEST_F(TextFileTest, RelativePathIsResolvedAtEachOpen) {
+    EXPECT_EXIT(SaveAndLoadIn(FFolder), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(Goods()), "Чай\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// ---- the kept copy before a rewrite ---------------------------------------------------
+
+TEST_F(TextFileTest, PreserveKeepsCopiesUnderFreshNames) {
+    WriteBytes(Goods(), "first\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0640), 0);
+    TTextFile file;
+    file.Assign(Goods());
+
+    file.PreserveOnNextRewrite();
+    EXPECT_TRUE(file.PreservePending());
+    EXPECT_EQ(Save(file, "second\r\n"), 0);
+    EXPECT_FALSE(file.PreservePending());
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "first\r\n");
+
+    EXPECT_EQ(Save(file, "third\r\n"), 0);  // no copy without asking
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "fourth\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "first\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "third\r\n");
+
+    WriteBytes(Goods() + ".bak.2", "someone else's");
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "fifth\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.2"), "someone else's");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.3"), "fourth\r\n");
+    EXPECT_EQ(ReadBytes(Goods()), "fifth\r\n");
+    EXPECT_EQ(ModeOf(Goods() + ".bak.3") & 0777, 0640u);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak", "goods.txt.bak.1",
+                                                   "goods.txt.bak.2", "goods.txt.bak.3"}));
+}
+
+// The copy exists once Rewrite returns, even when the save goes no further.
+TEST_F(TextFileTest, PreserveCopiesBeforeAnythingIsWritten) {
+    const std::string old = std::string("x\x1a", 2) + Repeat('y', 3 * Block);
+    WriteBytes(Goods(), old);
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    file.Rewrite();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_TRUE(ReadBytes(Goods() + ".bak") == old);
+    file.Write("new");
+}
+
+TEST_F(TextFileTest, PreserveWithoutAFileKeepsNothing) {
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_FALSE(file.PreservePending());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(TextFileTest, FailingCopyFailsTheRewriteAndKeepsTheRequest) {
+    WriteBytes(Goods(), "old\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    {
+        Injection = {ENOSPC, 0, 0};
+        TSysOverride guard;
+        guard.Calls().Write = &InjectedWrite;
+        EXPECT_EQ(Save(file, "new\r\n"), 112);
+    }
+    EXPECT_TRUE(file.PreservePending());
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
+}
+
+TEST_F(TextFileTest, UnreadableFileCannotBePreserved) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "new\r\n"), 5);
+    EXPECT_TRUE(file.PreservePending());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+}
+
+}  // namespace

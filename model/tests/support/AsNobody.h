@@ -1,0 +1,71 @@
+// Runs the current GoogleTest test again as the unprivileged user 65534.
+//
+// We run as root, and permission bits do not stop root, so a test of a
+// read-only or unreadable file must drop its privileges. Begin such a test
+// with:
+//
+//     TEST_F(SomeFixture, ReadOnlyFile) {
+//         if (asnobody::RerunAsNobody()) return;  // root: a child ran the test
+//         ... the test itself, running without privileges ...
+//     }
+//
+// As root, RerunAsNobody runs this test program once more under
+// `setpriv --reuid=65534 --regid=65534 --clear-groups`, filtered to this one
+// test, records a failure unless that child ran the test and it passed, and
+// returns true. Otherwise (not root, or already the child) it returns false
+// and the test goes on. The fixture runs in the child as well, so whatever
+// it creates there belongs to uid 65534; the child gets TMPDIR=/tmp, so a
+// fixture should make its folders under TMPDIR (or /tmp when unset).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace asnobody {
+
+inline constexpr const char* ChildMark = "ZAK_AS_NOBODY";
+
+inline std::string ThisProgram() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+inline bool RerunAsNobody() {
+    if (::geteuid() != 0) return false;
+    if (std::getenv(ChildMark) != nullptr) {
+        ADD_FAILURE() << "setpriv did not drop root";
+        return true;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+    // The child must not write the parent's report or run another shard.
+    const std::string command =
+        "env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
+        std::string(ChildMark) + "=1 TMPDIR=/tmp " +
+        "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" + ThisProgram() +
+        "' '--gtest_filter=" + filter + "' 2>&1";
+    std::fflush(nullptr);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot start: " << command;
+        return true;
+    }
+    std::string output;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) output.append(block, got);
+    const int status = ::pclose(pipe);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                        output.find("[  PASSED  ] 1 test.") != std::string::npos;
+    EXPECT_TRUE(passed) << "the test failed as uid 65534:\n" << output;
+    return true;
+}
+
+}  // namespace asnobody
