@@ -243,6 +243,8 @@ struct TTextFile::TImpl {
     std::string FTempPath;
     std::string FOut;
     int FBrokenCode = 0;
+    dev_t FTempDevice = 0;
+    ino_t FTempInode = 0;
 
     ~TImpl() { Abandon(); }
 
@@ -256,7 +258,7 @@ struct TTextFile::TImpl {
     void Abandon() {
         if (FMode == TMode::Writing) {
             CloseQuietly(FFd);
-            UnlinkQuietly(FTempPath);
+            if (TemporaryIsOurs()) UnlinkQuietly(FTempPath);
             FOut.clear();
             FOut.shrink_to_fit();
         } else if (FMode == TMode::Reading) {
@@ -384,9 +386,20 @@ struct TTextFile::TImpl {
 
     // ---- writing
 
+    // Whether the temporary name still names the file that this object
+    // created. The name is fixed, so another program saving the same file
+    // at the same time could have put its own file there; that one is never
+    // renamed over the bound file nor removed.
+    bool TemporaryIsOurs() const {
+        struct stat info {};
+        return Sys().Lstat(FTempPath.c_str(), &info) == 0 && info.st_dev == FTempDevice &&
+               info.st_ino == FTempInode;
+    }
+
     void Rewrite() {
         if (Pending()) return;
         Abandon();
+        if (FPath.empty()) return RecordErrno(ENOENT, TOpening::ForWriting);
         FTargetPath = FPath;
         if (const int error = ResolveLinks(FTargetPath)) return RecordErrno(error, TOpening::ForWriting);
 
@@ -408,17 +421,21 @@ struct TTextFile::TImpl {
         const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
         const int fd = OpenFile(FTempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (fd < 0) return RecordErrno(errno, TOpening::ForWriting);
-        if (exists) {
+        struct stat created {};
+        int error = Sys().Fstat(fd, &created) == 0 ? 0 : errno;
+        if (error == 0 && exists) {
             // The umask may have taken bits away; the new file gets the old
             // one's bits, and its owner when we may give it.
             if (geteuid() == 0) Sys().Fchown(fd, target.st_uid, target.st_gid);
-            if (Sys().Fchmod(fd, mode) != 0) {
-                const int error = errno;
-                CloseQuietly(fd);
-                UnlinkQuietly(FTempPath);
-                return RecordErrno(error, TOpening::ForWriting);
-            }
+            if (Sys().Fchmod(fd, mode) != 0) error = errno;
         }
+        if (error != 0) {
+            CloseQuietly(fd);
+            UnlinkQuietly(FTempPath);
+            return RecordErrno(error, TOpening::ForWriting);
+        }
+        FTempDevice = created.st_dev;
+        FTempInode = created.st_ino;
         FFd = fd;
         FMode = TMode::Writing;
         FOut.clear();
@@ -531,10 +548,15 @@ struct TTextFile::TImpl {
         } else {
             CloseQuietly(fd);
         }
+        if (error == 0 && !TemporaryIsOurs()) {
+            FMode = TMode::Closed;
+            FOut.clear();
+            return RecordErrno(EBUSY, TOpening::ForWriting);
+        }
         if (error == 0 && Sys().Rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) error = errno;
         if (error != 0) {
             FMode = TMode::Closed;
-            UnlinkQuietly(FTempPath);
+            if (TemporaryIsOurs()) UnlinkQuietly(FTempPath);
             FOut.clear();
             return Record(ErrorCodeOf(error, TOpening::ForWriting));
         }

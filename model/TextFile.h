@@ -52,6 +52,10 @@ public:
     void Write(std::string_view text);
     void WriteInt(std::int32_t value);
     void WriteLn();  // CR LF
+    // Hands the written text on towards the file. Less than 64 KiB may stay
+    // buffered until a later Flush or Close: the new content becomes visible
+    // only at Close anyway, and a failure of such a deferred write is
+    // recorded before anything could replace the bound file.
     void Flush();
 
     // The recorded error code (0 for none); reading it clears it.

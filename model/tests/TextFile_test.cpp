@@ -858,6 +858,31 @@ TEST_F(TextFileTest, LeftoverTemporaryIsReplaced) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
+// Another program that saves the same file meanwhile puts its own
+// temporary under the fixed name: that one is neither renamed into place
+// nor removed, and the bound file stays as it was.
+TEST_F(TextFileTest, TemporaryReplacedByAnotherWriterIsLeftAlone) {
+    WriteBytes(Goods(), "old\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.Rewrite();
+    file.Write("mine\r\n");
+    ASSERT_EQ(::unlink((Goods() + ".tmp").c_str()), 0);
+    WriteBytes(Goods() + ".tmp", "theirs, half written");
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 1000 + EBUSY);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".tmp"), "theirs, half written");
+}
+
+TEST_F(TextFileTest, EmptyPathIsRefused) {
+    TTextFile file;
+    file.Assign("");
+    file.Reset();
+    EXPECT_EQ(file.IOResult(), 2);
+    EXPECT_EQ(Save(file, "new\r\n"), 3);
+}
+
 // A link planted where the temporary goes is removed, never followed.
 TEST_F(TextFileTest, PlantedLinkAtTheTemporaryIsNotFollowed) {
     WriteBytes(Goods(), "old\r\n");
