@@ -4,6 +4,7 @@
 #include "TextFileSys.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -590,7 +591,11 @@ void TTextFile::ReadLn() { FImpl->ReadLn(); }
 void TTextFile::ReadInt(std::int32_t& value) { FImpl->ReadInt(value); }
 
 void TTextFile::Write(std::string_view text) { FImpl->Write(text); }
-void TTextFile::WriteInt(std::int32_t value) { FImpl->Write(std::to_string(value)); }
+void TTextFile::WriteInt(std::int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    FImpl->Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
 void TTextFile::WriteLn() { FImpl->Write("\r\n"); }
 void TTextFile::Flush() { FImpl->Flush(); }
 
