@@ -1,0 +1,113 @@
+#include "ComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "CaseFold.h"
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setDuplicatesEnabled(true);
+
+    // Qt selects the entry that equals the text when editing finishes
+    // (focus loss, Enter); here only the user's choice selects an entry.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+
+    connect(this, &QComboBox::activated, this, [this](int index) { FItemIndex = index; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FItemIndex = -1; });
+}
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < 0 || index >= count()) {
+        ShowUnselected(QString());
+        return;
+    }
+    setCurrentIndex(index);
+    lineEdit()->setText(itemText(index));
+    FItemIndex = index;
+}
+
+void TComboBox::AddItem(const QString& text) {
+    const QString shown = Text();
+    addItem(text);
+    setItemData(count() - 1, QSize(0, FItemHeight), Qt::SizeHintRole);
+    // Qt makes the first entry current and shows its text.
+    ShowUnselected(shown);
+}
+
+void TComboBox::ShowUnselected(const QString& text) {
+    setCurrentIndex(-1);
+    lineEdit()->setText(text);
+    FItemIndex = -1;
+}
+
+QString TComboBox::Text() const {
+    return lineEdit()->text();
+}
+
+void TComboBox::SetText(const QString& text) {
+    ShowUnselected(text);
+}
+
+int TComboBox::FindPrefix(const QString& prefix) const {
+    for (int i = 0; i < count(); ++i)
+        if (StartsWithIgnoringCase(itemText(i), prefix)) return i;
+    return -1;
+}
+
+bool TComboBox::AutoComplete(const QString& typed) {
+    QLineEdit* edit = lineEdit();
+    const QString before = edit->hasSelectedText() ? edit->text().left(edit->selectionStart()) : edit->text();
+    const QString lookedUp = before + typed;
+    const int found = FindPrefix(lookedUp);
+    if (found < 0) return false;
+
+    // Qt would put the entry's own text into the box; ours keeps what the
+    // user typed and adds the rest of the entry, highlighted.
+    setCurrentIndex(found);
+    const QString entry = itemText(found);
+    const QString rest = entry.mid(lookedUp.size());
+    edit->setText(lookedUp + rest);
+    edit->setSelection(static_cast<int>(lookedUp.size()), static_cast<int>(rest.size()));
+    FItemIndex = found;
+    return true;
+}
+
+void TComboBox::Backspace() {
+    QLineEdit* edit = lineEdit();
+    if (edit->hasSelectedText())
+        edit->del();
+    else
+        edit->backspace();
+    FItemIndex = -1;
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        event->ignore();
+        return;
+    case Qt::Key_Backspace:
+        if (event->modifiers() & commandKeys) break;
+        Backspace();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    const bool isCharacter = typed.size() == 1 && typed.front().isPrint() && !(event->modifiers() & commandKeys);
+    if (isCharacter && AutoComplete(typed)) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
