@@ -45,6 +45,48 @@ char LowerChar(char c) {
     return c;
 }
 
+// The bytes [first, last) of a text that the name rule keeps, or the
+// rule's refusal.
+void TrimForName(const std::string& s, std::size_t& first, std::size_t& last) {
+    first = 0;
+    last = s.size();
+    while (first < last && IsBlank(s[first])) ++first;
+    while (last > first && IsBlank(s[last - 1])) --last;
+
+    if (first == last) throw Exception(EmptyTextMessage());
+    if (last - first > MaxNameLength) throw Exception(TooLongMessage());
+}
+
+// UpperChar of the first character, LowerText of the rest, in place. The
+// loop works on the raw bytes without branches, so that it vectorises.
+void ApplyNameCase(std::string& name) {
+    char* const bytes = name.data();
+    const std::size_t size = name.size();
+    bytes[0] = UpperChar(bytes[0]);
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const bool capital = static_cast<unsigned char>(b - 65) < 26 || static_cast<unsigned char>(b - 192) < 32;
+        bytes[i] = static_cast<char>(b + (capital ? 32 : 0));
+    }
+}
+
+// Stores NormalizeName(value) in field. The value is checked before the
+// field is touched, so a refusal leaves it as it was; value may be field
+// itself, which is then normalised where it stands. Loading a large file
+// runs this twice for every good, so it allocates nothing it can avoid.
+void AssignName(std::string& field, const std::string& value) {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    TrimForName(value, first, last);
+    if (&field == &value) {
+        field.erase(last);
+        field.erase(0, first);
+    } else {
+        field.assign(value, first, last - first);
+    }
+    ApplyNameCase(field);
+}
+
 }  // namespace
 
 std::string LowerText(const std::string& s) {
@@ -55,27 +97,16 @@ std::string LowerText(const std::string& s) {
 
 std::string NormalizeName(const std::string& s) {
     std::size_t first = 0;
-    std::size_t last = s.size();
-    while (first < last && IsBlank(s[first])) ++first;
-    while (last > first && IsBlank(s[last - 1])) --last;
-
-    if (first == last) throw Exception(EmptyTextMessage());
-    if (last - first > MaxNameLength) throw Exception(TooLongMessage());
-
-    // UpperChar of the first character, LowerText of the rest, done in
-    // place: loading a large file runs this twice for every good.
+    std::size_t last = 0;
+    TrimForName(s, first, last);
     std::string result(s, first, last - first);
-    result[0] = UpperChar(result[0]);
-    for (std::size_t i = 1; i < result.size(); ++i) result[i] = LowerChar(result[i]);
+    ApplyNameCase(result);
     return result;
 }
 
-// Each setter computes the new value completely before it stores it, so a
-// refused value leaves the field as it was (and the argument may be the
-// field itself).
-void TGood::SetName(const std::string& value) { FName = NormalizeName(value); }
+void TGood::SetName(const std::string& value) { AssignName(FName, value); }
 
-void TGood::SetCountry(const std::string& value) { FCountry = NormalizeName(value); }
+void TGood::SetCountry(const std::string& value) { AssignName(FCountry, value); }
 
 void TGood::SetQuantity(std::int32_t value) {
     if (value < 0) throw Exception(NegativeQuantityMessage());
