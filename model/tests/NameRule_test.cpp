@@ -72,6 +72,13 @@ TEST(NameRule, EverySingleByteIsABlankOrBecomesItsUpperCase) {
     }
 }
 
+TEST(NameRule, EveryLaterByteIsLoweredAsLowerTextLowersIt) {
+    for (int value = 0; value < 256; ++value) {
+        const std::string inner(1, static_cast<char>(value));
+        EXPECT_EQ(NormalizeName("x" + inner + "Z"), "X" + LowerText(inner) + "z") << "byte " << value;
+    }
+}
+
 struct TNameCase {
     const char* Title;
     std::string Input;     // code page 1251
