@@ -276,6 +276,16 @@ INSTANTIATE_TEST_SUITE_P(
                      RecordThreeOnLines7To9}),
     [](const ::testing::TestParamInfo<TFailureCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
+// The failing quantity is on the last line, which has no line end: the
+// record's reads reached line 3.
+TEST_F(CheckTool, FailureOnALastLineWithoutLineEnd) {
+    const TRun run = RunOn(Cp("Чай\r\nИндия\r\n-3"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "Количество не может быть отрицательным!\n"
+                       "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n");
+}
+
 TEST_F(CheckTool, MissingFileIsTroubleNotAFailedLoad) {
     const TRun run = Run({InputPath("absent.txt")});
     EXPECT_EQ(run.Status, 2);
