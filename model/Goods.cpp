@@ -223,9 +223,9 @@ TStringArray TGoods::GetCountries() const {
 
 void TGoods::LoadFromFile(TTextFile& file) {
     FLoadFailure = TLoadFailure{};
-    file.Reset();
-    CheckIO(file);
     try {
+        file.Reset();
+        CheckIO(file);
         std::int32_t record = 0;
         for (;;) {
             const bool atEnd = file.Eof();
@@ -248,8 +248,11 @@ void TGoods::LoadFromFile(TTextFile& file) {
         file.Close();
         CheckIO(file);
     } catch (...) {
-        // The collection now lacks what the file holds from here on: the
-        // next save must not be the only copy of the file's content.
+        // The collection lacks some or all of what the file holds, and the
+        // next save would replace it: that save first keeps the file as it
+        // is now. A missing file leaves nothing to keep. A file that exists
+        // but could not even be opened is kept too, so a save that cannot
+        // read it fails rather than overwrite a register nobody has read.
         file.PreserveOnNextRewrite();
         // Let go of the file; the error being raised is the one to report.
         file.IOResult();

@@ -292,6 +292,21 @@ TEST_F(GoodsFile, ReadOnlyFileLoadsButIsNeverSaved) {
     EXPECT_EQ(FGoods.Count(), 2);
 }
 
+// A register that could not be read must not be replaced by the goods
+// entered afterwards.
+TEST_F(GoodsFile, FileThatCannotBeReadIsNeverOverwritten) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(FPath, Tea);
+    ASSERT_EQ(::chmod(FPath.c_str(), 0200), 0);
+    EXPECT_EQ(MessageOf([&] { FGoods.LoadFromFile(FFile); }), "File access denied");
+    EXPECT_EQ(FGoods.Count(), 0);
+    FGoods.Add(MakeGood("Рис", "Китай", 1));
+    EXPECT_EQ(MessageOf([&] { FGoods.SaveToFile(FFile); }), "File access denied");
+    ASSERT_EQ(::chmod(FPath.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(FPath), Tea);
+    EXPECT_FALSE(Exists(FPath + ".bak"));
+}
+
 TEST_F(GoodsFile, SaveIntoAMissingFolderFailsAndChangesNothing) {
     FGoods.Add(MakeGood("Чай", "Индия", 3));
     FFile.Assign(FFolder + "/absent/goods.txt");
