@@ -5,6 +5,6 @@
 #include <QFont>
 #include <QString>
 
-// The face when the system has it, otherwise the system's sans-serif face,
-// at the given character height in pixels, regular.
+// The face when the system has it, otherwise the system's sans-serif face
+// a little condensed, at the given character height in pixels, regular.
 QFont PixelFont(const QString& family, int pixelHeight);

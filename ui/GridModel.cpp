@@ -1,36 +1,114 @@
 #include "GridModel.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "Cp1251Text.h"
 
 namespace {
 
-// Cell lengths are stored as LEB128: one byte for every name of the
-// register, which never exceeds 32 bytes.
-void PutLength(std::vector<char>& arena, std::size_t length) {
+constexpr int kChunkBits = 20;
+constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+constexpr std::uint32_t kLargeBit = 0x80000000U;
+// Chunk offsets keep clear of the large-record bit and of kEmptyRow.
+constexpr std::size_t kMaxChunks = (kLargeBit >> kChunkBits) - 1;
+
+// Cell tags: the low bit set means a number (the value above it); low bits
+// 00 a text of the length above them, whose bytes follow; 10 a shared text.
+constexpr std::uint64_t kNumberTag = 1;
+constexpr std::uint64_t kSharedTag = 2;
+
+// A shared column keeps at most this many distinct texts, each short; any
+// other text is written out in the row.
+constexpr std::size_t kMaxShared = 1 << 16;
+constexpr std::size_t kMaxSharedLength = 64;
+
+char* PutVarint(char* at, std::uint64_t value) {
     do {
-        auto byte = static_cast<unsigned char>(length & 0x7F);
-        length >>= 7;
-        if (length != 0) byte = static_cast<unsigned char>(byte | 0x80);
-        arena.push_back(static_cast<char>(byte));
-    } while (length != 0);
+        auto byte = static_cast<unsigned char>(value & 0x7F);
+        value >>= 7;
+        if (value != 0) byte = static_cast<unsigned char>(byte | 0x80);
+        *at++ = static_cast<char>(byte);
+    } while (value != 0);
+    return at;
 }
 
-std::size_t TakeLength(const char*& at) {
-    std::size_t length = 0;
+std::uint64_t TakeVarint(const char*& at) {
+    std::uint64_t value = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = static_cast<unsigned char>(*at++);
-        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0) return length;
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return value;
     }
+}
+
+std::size_t VarintSize(std::uint64_t value) {
+    std::size_t size = 1;
+    for (; value >= 0x80; value >>= 7) ++size;
+    return size;
+}
+
+// Decimal digits as the grid would write them back: no sign, no leading
+// zero, within 32 bits. Only such a text may be kept as its value.
+bool IsCanonicalNumber(std::string_view text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) return false;
+    std::uint64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// The cell at `at` in a record; moves `at` past it.
+struct TRawCell {
+    std::uint64_t Tag;
+    std::string_view Inline;
+};
+
+TRawCell TakeCell(const char*& at) {
+    const std::uint64_t tag = TakeVarint(at);
+    if ((tag & kNumberTag) != 0 || (tag & kSharedTag) != 0) return {tag, {}};
+    const auto length = static_cast<std::size_t>(tag >> 2);
+    const std::string_view text(at, length);
+    at += length;
+    return {tag, text};
 }
 
 }  // namespace
 
+const char* TGridModel::TArena::At(TOffset offset) const {
+    if ((offset & kLargeBit) != 0) return Large[offset & ~kLargeBit].data();
+    return Chunks[offset >> kChunkBits].get() + (offset & (kChunkSize - 1));
+}
+
+char* TGridModel::TArena::Allocate(std::size_t size, TOffset& offset) {
+    Size += size;
+    if (size > kChunkSize / 4) {
+        if (Large.size() >= kLargeBit - 1) throw std::length_error("Grid storage exhausted");
+        offset = kLargeBit | static_cast<TOffset>(Large.size());
+        Large.emplace_back(size, '\0');
+        return Large.back().data();
+    }
+    if (Chunks.empty() || Tail + size > kChunkSize) {
+        if (Chunks.size() >= kMaxChunks) throw std::length_error("Grid storage exhausted");
+        Chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+        Tail = 0;
+    }
+    offset = static_cast<TOffset>(((Chunks.size() - 1) << kChunkBits) | Tail);
+    char* at = Chunks.back().get() + Tail;
+    Tail += size;
+    return at;
+}
+
 TGridModel::TGridModel(int colCount, QObject* parent)
-    : QAbstractTableModel(parent), FColCount(std::max(1, colCount)), FRowAt(1, kEmptyRow) {}
+    : QAbstractTableModel(parent),
+      FColCount(std::max(1, colCount)),
+      FRowAt(1, kEmptyRow),
+      FSharedColumns(static_cast<std::size_t>(FColCount), false) {}
 
 void TGridModel::SetColCount(int count) {
     count = std::max(1, count);
@@ -38,12 +116,19 @@ void TGridModel::SetColCount(int count) {
     beginResetModel();
     FColCount = count;
     std::fill(FRowAt.begin(), FRowAt.end(), kEmptyRow);
-    FArena.clear();
+    FArena = TArena();
     FWaste = 0;
+    FSharedColumns.assign(static_cast<std::size_t>(count), false);
+    FShared.clear();
+    FLookup.clear();
     FShownRows = RowCount() - 1;
     FDirtyFirst = FDirtyLast = -1;
     FHeaderDirty = false;
     endResetModel();
+}
+
+void TGridModel::SetColumnShared(int col, bool shared) {
+    if (col >= 0 && col < FColCount) FSharedColumns[static_cast<std::size_t>(col)] = shared;
 }
 
 void TGridModel::SetRowCount(int count) {
@@ -55,26 +140,30 @@ void TGridModel::SetRowCount(int count) {
     if (FUpdating == 0) Publish();
 }
 
-std::string_view TGridModel::Cell(int col, int row) const {
+TGridModel::TCellValue TGridModel::Value(int col, int row) const {
     if (col < 0 || col >= FColCount || row < 0 || row >= RowCount()) return {};
-    const std::uint64_t offset = FRowAt[static_cast<std::size_t>(row)];
+    const TOffset offset = FRowAt[static_cast<std::size_t>(row)];
     if (offset == kEmptyRow) return {};
-    const char* at = FArena.data() + offset;
-    for (int c = 0;; ++c) {
-        const std::size_t length = TakeLength(at);
-        if (c == col) return {at, length};
-        at += length;
-    }
+    const char* at = FArena.At(offset);
+    for (int c = 0; c < col; ++c) TakeCell(at);
+    const TRawCell cell = TakeCell(at);
+    if ((cell.Tag & kNumberTag) != 0) return {{}, true, static_cast<std::uint32_t>(cell.Tag >> 1)};
+    if ((cell.Tag & kSharedTag) != 0) return {FShared[static_cast<std::size_t>(cell.Tag >> 2)], false, 0};
+    return {cell.Inline, false, 0};
+}
+
+std::string TGridModel::Cell(int col, int row) const {
+    const TCellValue value = Value(col, row);
+    return value.IsNumber ? std::to_string(value.Number) : std::string(value.Text);
 }
 
 void TGridModel::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || col >= FColCount || row < 0 || row >= RowCount()) {
         throw std::out_of_range("Grid index out of range");
     }
-    // Copies first: the row's own texts live in the arena that Store grows.
     std::vector<std::string> texts;
     texts.reserve(static_cast<std::size_t>(FColCount));
-    for (int c = 0; c < FColCount; ++c) texts.emplace_back(c == col ? text : Cell(c, row));
+    for (int c = 0; c < FColCount; ++c) texts.push_back(c == col ? std::string(text) : Cell(c, row));
     std::vector<std::string_view> cells(texts.begin(), texts.end());
     Store(row, cells.data(), cells.size());
 }
@@ -84,17 +173,66 @@ void TGridModel::SetRowCells(int row, std::initializer_list<std::string_view> ce
     Store(row, cells.begin(), std::min(cells.size(), static_cast<std::size_t>(FColCount)));
 }
 
+TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
+    std::uint32_t number = 0;
+    if (IsCanonicalNumber(text, number)) return {(std::uint64_t{number} << 1) | kNumberTag, {}};
+    if (FSharedColumns[static_cast<std::size_t>(col)] && !text.empty() && text.size() <= kMaxSharedLength) {
+        const std::uint32_t index = SharedIndex(text);
+        if (index != UINT32_MAX) return {(std::uint64_t{index} << 2) | kSharedTag, {}};
+    }
+    return {std::uint64_t{text.size()} << 2, text};
+}
+
+// The index of a shared text, added when new; UINT32_MAX when the table
+// is full. Open addressing over a power-of-two table kept at most half full.
+std::uint32_t TGridModel::SharedIndex(std::string_view text) {
+    if (FLookup.empty()) FLookup.assign(1024, 0);
+    const std::size_t mask = FLookup.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+    for (; FLookup[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t index = FLookup[slot] - 1;
+        if (FShared[index] == text) return index;
+    }
+    if (FShared.size() >= kMaxShared) return UINT32_MAX;
+    const auto index = static_cast<std::uint32_t>(FShared.size());
+    FShared.emplace_back(text);
+    FLookup[slot] = index + 1;
+    if (FShared.size() * 2 > FLookup.size()) {
+        std::vector<std::uint32_t> bigger(FLookup.size() * 2, 0);
+        const std::size_t biggerMask = bigger.size() - 1;
+        for (std::uint32_t i = 0; i < FShared.size(); ++i) {
+            std::size_t s = std::hash<std::string_view>{}(FShared[i]) & biggerMask;
+            while (bigger[s] != 0) s = (s + 1) & biggerMask;
+            bigger[s] = i + 1;
+        }
+        FLookup.swap(bigger);
+    }
+    return index;
+}
+
 void TGridModel::Store(int row, const std::string_view* cells, std::size_t count) {
     auto& slot = FRowAt[static_cast<std::size_t>(row)];
     Forget(slot);
     slot = kEmptyRow;
     const bool allEmpty = std::all_of(cells, cells + count, [](std::string_view s) { return s.empty(); });
     if (!allEmpty) {
-        slot = FArena.size();
-        for (std::size_t c = 0; c < static_cast<std::size_t>(FColCount); ++c) {
-            const std::string_view text = c < count ? cells[c] : std::string_view();
-            PutLength(FArena, text.size());
-            FArena.insert(FArena.end(), text.begin(), text.end());
+        constexpr std::size_t kFewColumns = 8;
+        const auto columns = static_cast<std::size_t>(FColCount);
+        TEncoded few[kFewColumns];
+        std::vector<TEncoded> many;
+        TEncoded* encoded = few;
+        if (columns > kFewColumns) {
+            many.resize(columns);
+            encoded = many.data();
+        }
+        std::size_t size = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            encoded[c] = Encode(static_cast<int>(c), c < count ? cells[c] : std::string_view());
+            size += VarintSize(encoded[c].Tag) + encoded[c].Bytes.size();
+        }
+        char* at = FArena.Allocate(size, slot);
+        for (std::size_t c = 0; c < columns; ++c) {
+            at = std::copy(encoded[c].Bytes.begin(), encoded[c].Bytes.end(), PutVarint(at, encoded[c].Tag));
         }
     }
     CompactIfWasteful();
@@ -102,33 +240,30 @@ void TGridModel::Store(int row, const std::string_view* cells, std::size_t count
     if (FUpdating == 0) Publish();
 }
 
-std::size_t TGridModel::RecordSize(std::uint64_t offset) const {
-    const char* start = FArena.data() + offset;
+std::size_t TGridModel::RecordSize(TOffset offset) const {
+    const char* start = FArena.At(offset);
     const char* at = start;
-    for (int c = 0; c < FColCount; ++c) at += TakeLength(at);
+    for (int c = 0; c < FColCount; ++c) TakeCell(at);
     return static_cast<std::size_t>(at - start);
 }
 
-void TGridModel::Forget(std::uint64_t offset) {
+void TGridModel::Forget(TOffset offset) {
     if (offset != kEmptyRow) FWaste += RecordSize(offset);
 }
 
 // Rewritten and cut-off rows leave dead records behind; once they make up
-// most of the arena, the live records are moved together. The arena keeps
-// its capacity, so a refill that follows grows it without reallocating.
+// most of the arena, the live records move to a fresh one.
 void TGridModel::CompactIfWasteful() {
     constexpr std::size_t kSmallWaste = 1 << 16;
-    if (FWaste <= kSmallWaste || FWaste * 2 <= FArena.size()) return;
-    std::vector<char> live;
-    live.reserve(FArena.size() - FWaste);
+    if (FWaste <= kSmallWaste || FWaste * 2 <= FArena.Size) return;
+    TArena live;
     for (auto& offset : FRowAt) {
         if (offset == kEmptyRow) continue;
         const std::size_t size = RecordSize(offset);
-        const auto from = FArena.begin() + static_cast<std::ptrdiff_t>(offset);
-        offset = live.size();
-        live.insert(live.end(), from, from + static_cast<std::ptrdiff_t>(size));
+        const char* from = FArena.At(offset);
+        std::copy(from, from + size, live.Allocate(size, offset));
     }
-    FArena.assign(live.begin(), live.end());
+    FArena = std::move(live);
     FWaste = 0;
 }
 
@@ -172,14 +307,26 @@ int TGridModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 
 int TGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FColCount; }
 
+namespace {
+
+QString ToDisplay(std::string_view text, bool isNumber, std::uint32_t number) {
+    return isNumber ? QString::number(number) : ToQt(text);
+}
+
+}  // namespace
+
 QVariant TGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return ToQt(Cell(index.column(), index.row() + 1));
+    const TCellValue value = Value(index.column(), index.row() + 1);
+    return ToDisplay(value.Text, value.IsNumber, value.Number);
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole) return ToQt(Cell(section, 0));
+    if (role == Qt::DisplayRole) {
+        const TCellValue value = Value(section, 0);
+        return ToDisplay(value.Text, value.IsNumber, value.Number);
+    }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }

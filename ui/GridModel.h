@@ -1,8 +1,15 @@
 // The cell texts of a string grid, kept compactly and shown through Qt's
 // item model. A register of a million goods must not cost a million item
-// objects: every row is one record in a single byte arena (each cell a
-// length and its code page 1251 bytes), found through one offset per row,
-// and a text becomes a QString only in data(), for the cells on screen.
+// objects: every row is one record in a byte arena, found through one
+// 32-bit offset per row, and a text becomes a QString only in data(), for
+// the cells on screen.
+//
+// A record holds one tag per cell, a LEB128 number that says what follows:
+// a text of code page 1251 bytes, a decimal number kept as its value (the
+// quantities), or the index of a shared text (a column marked shared keeps
+// each distinct text once: the register's countries repeat over and over).
+// The arena grows in chunks of 1 MiB, so it never doubles and copies
+// itself; a record too large for a chunk is kept on its own.
 //
 // Grid numbering: row 0 is the fixed header row and is shown as the view's
 // horizontal header; grid row r (r >= 1) is the model's row r - 1.
@@ -15,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,18 +39,20 @@ public:
     // Changing the number of columns empties every cell.
     void SetColCount(int count);
 
+    // Texts of a shared column are kept once each (up to a limit), for a
+    // column whose texts repeat. Affects the cells written afterwards.
+    void SetColumnShared(int col, bool shared);
+
     // Grid rows, the header row included; at least 1.
     int RowCount() const noexcept { return static_cast<int>(FRowAt.size()); }
     // Rows cut off by a smaller count lose their texts: a row that a later
     // growth brings back is empty.
     void SetRowCount(int count);
 
-    // The bytes of one cell; empty outside the grid. The view is valid until
-    // the next change of the grid.
-    std::string_view Cell(int col, int row) const;
+    // The bytes of one cell; empty outside the grid.
+    std::string Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
-    // Writes the first cells of a row at once (the rest become empty). The
-    // texts must not point into the grid itself.
+    // Writes the first cells of a row at once (the rest become empty).
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
 
     void BeginUpdate() noexcept { ++FUpdating; }
@@ -56,19 +66,51 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    static constexpr std::uint64_t kEmptyRow = UINT64_MAX;
+    using TOffset = std::uint32_t;
+    static constexpr TOffset kEmptyRow = UINT32_MAX;
 
-    std::size_t RecordSize(std::uint64_t offset) const;
+    struct TArena {
+        std::vector<std::unique_ptr<char[]>> Chunks;
+        std::size_t Tail = 0;            // bytes used in the last chunk
+        std::vector<std::string> Large;  // records too large for a chunk
+        std::size_t Size = 0;            // bytes of all records
+
+        const char* At(TOffset offset) const;
+        // Room for a record of the given size; sets its offset.
+        char* Allocate(std::size_t size, TOffset& offset);
+    };
+
+    // One decoded cell: a text, or a number to be written in decimal.
+    struct TCellValue {
+        std::string_view Text;
+        bool IsNumber = false;
+        std::uint32_t Number = 0;
+    };
+
+    // How one cell is written: its tag, and the bytes that follow it.
+    struct TEncoded {
+        std::uint64_t Tag;
+        std::string_view Bytes;
+    };
+
+    TCellValue Value(int col, int row) const;
+    TEncoded Encode(int col, std::string_view text);
+    std::uint32_t SharedIndex(std::string_view text);
+    std::size_t RecordSize(TOffset offset) const;
     void Store(int row, const std::string_view* cells, std::size_t count);
-    void Forget(std::uint64_t offset);
+    void Forget(TOffset offset);
     void CompactIfWasteful();
     void MarkDirty(int row);
     void Publish();
 
     int FColCount;
-    std::vector<char> FArena;
-    std::vector<std::uint64_t> FRowAt;  // offset of each row's record, or kEmptyRow
-    std::size_t FWaste = 0;             // bytes of records no row refers to any more
+    TArena FArena;
+    std::vector<TOffset> FRowAt;  // offset of each row's record, or kEmptyRow
+    std::size_t FWaste = 0;       // bytes of records no row refers to any more
+
+    std::vector<bool> FSharedColumns;
+    std::vector<std::string> FShared;   // the shared texts, by index
+    std::vector<std::uint32_t> FLookup;  // open addressing: index + 1, or 0
 
     int FUpdating = 0;
     int FShownRows = 0;  // the model rows that the views know of

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <QGroupBox>
@@ -33,6 +34,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// Once sorted, the goods lie scattered in memory, and a refill that waits
+// for each in turn spends its time on cache misses. Asking early for the
+// good a few rows ahead, and for the name of one nearer (its address is
+// known by then), lets the loads overlap.
+void PrefetchGood(const TGoods& goods, std::int32_t i, std::int32_t count) {
+    constexpr std::int32_t kGoodAhead = 16;
+    constexpr std::int32_t kNameAhead = 8;
+    if (i + kGoodAhead <= count) __builtin_prefetch(&goods.Get(i + kGoodAhead));
+    if (i + kNameAhead <= count) __builtin_prefetch(goods.Get(i + kNameAhead).Name().data());
+}
+
 }  // namespace
 
 TWindow::TWindow(QWidget* parent) : QWidget(parent) {
@@ -55,13 +67,15 @@ void TWindow::BuildControls() {
 
     Label1 = new QLabel(QStringLiteral("Товары"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    FAnchors->Place(Label1, {8, 16, 56, 18}, kLeftTop);
+    // Labels take the size of their text, at least the designed one.
+    FAnchors->Place(Label1, {8, 16, std::max(56, Label1->sizeHint().width()), 18}, kLeftTop);
 
     StringGrid1 = new TStringGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(2);
     StringGrid1->SetDefaultRowHeight(24);
+    StringGrid1->SetColumnShared(1, true);  // a register has few countries
     FAnchors->Place(StringGrid1, {8, 40, 579, 288}, kAllEdges);
 
     ListBox1 = new TListBox(this);
@@ -71,7 +85,8 @@ void TWindow::BuildControls() {
 
     Label2 = new QLabel(QStringLiteral("Страны"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    FAnchors->Place(Label2, {594, 16, 57, Label2->sizeHint().height()}, Qt::TopEdge | Qt::RightEdge);
+    FAnchors->Place(Label2, {594, 16, std::max(57, Label2->sizeHint().width()), Label2->sizeHint().height()},
+                    Qt::TopEdge | Qt::RightEdge);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Товары"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -136,6 +151,7 @@ void TWindow::ShowGoods() {
         const std::int32_t count = FGoods->Count();
         char quantity[16];
         for (std::int32_t i = 1; i <= count; ++i) {
+            PrefetchGood(*FGoods, i, count);
             const TGood& good = FGoods->Get(i);
             const auto written = std::to_chars(quantity, quantity + sizeof quantity, good.Quantity());
             StringGrid1->SetRowCells(i, {good.Name(), good.Country(),

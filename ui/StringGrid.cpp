@@ -72,7 +72,9 @@ int TStringGrid::HighlightTop() const noexcept { return std::min(FRow, FHighligh
 
 int TStringGrid::HighlightBottom() const noexcept { return std::max(FRow, FHighlightEnd); }
 
-std::string TStringGrid::Cells(int col, int row) const { return std::string(FModel->Cell(col, row)); }
+std::string TStringGrid::Cells(int col, int row) const { return FModel->Cell(col, row); }
+
+void TStringGrid::SetColumnShared(int col, bool shared) { FModel->SetColumnShared(col, shared); }
 
 void TStringGrid::SetCells(int col, int row, std::string_view text) {
     if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) {

@@ -45,6 +45,9 @@ public:
     void SetCells(int col, int row, std::string_view text);
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
 
+    // A column whose texts repeat keeps each distinct text once.
+    void SetColumnShared(int col, bool shared);
+
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
 

@@ -20,6 +20,9 @@ private slots:
     void cutOffRowsLoseTheirTexts();
     void refillReachesTheViewOnce();
     void rewrittenCellsKeepTheirNeighbours();
+    void sharedColumnBeyondItsLimit();
+    void cellsReadBackAsWritten_data();
+    void cellsReadBackAsWritten();
     void listClickOnlyForTheUser();
 };
 
@@ -148,6 +151,49 @@ void TLayerTest::rewrittenCellsKeepTheirNeighbours() {
     grid.SetCells(1, 0, "Header");
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Header"));
     QCOMPARE(grid.model()->index(0, 0).data().toString(), ToQt(longText + "1998"));
+}
+
+// Numbers are kept as values and texts of a shared column once each; what
+// is read back must be the very bytes written all the same.
+void TLayerTest::cellsReadBackAsWritten_data() {
+    QTest::addColumn<QByteArray>("text");
+    for (const char* text : {"0", "7", "120", "1000000", "4294967295", "4294967296", "007", "00", "-3", "+5", "12abc",
+                             " 12", "", "\xC0\xE1\xE2", "99999999999"}) {
+        QTest::newRow(text[0] ? text : "empty") << QByteArray(text);
+    }
+    QTest::newRow("long text") << QByteArray(70, 'x');
+    QTest::newRow("record larger than a chunk") << QByteArray(1 << 19, '\xE0');
+}
+
+void TLayerTest::cellsReadBackAsWritten() {
+    QFETCH(QByteArray, text);
+    const std::string bytes = text.toStdString();
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetColumnShared(1, true);
+    grid.SetRowCount(4);
+    grid.SetRowCells(1, {bytes, bytes, bytes});
+    grid.SetRowCells(2, {"a", bytes, "b"});
+    grid.SetCells(2, 3, bytes);
+    for (int col = 0; col < 3; ++col) QVERIFY(grid.Cells(col, 1) == bytes);
+    QVERIFY(grid.Cells(1, 2) == bytes);
+    QVERIFY(grid.Cells(2, 2) == "b");
+    QVERIFY(grid.Cells(2, 3) == bytes);
+    QVERIFY(grid.Cells(0, 3).empty());
+    QCOMPARE(grid.model()->index(0, 1).data().toString(), ToQt(bytes));
+}
+
+void TLayerTest::sharedColumnBeyondItsLimit() {
+    TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetColumnShared(0, true);
+    const int rows = 70000;  // more distinct texts than a shared column keeps
+    grid.SetRowCount(rows + 1);
+    {
+        TGridUpdate update(grid);
+        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"c" + std::to_string(r % 66000), "n"});
+    }
+    for (int r : {1, 65535, 65999, 66000, 66001, rows}) QVERIFY(grid.Cells(0, r) == "c" + std::to_string(r % 66000));
 }
 
 void TLayerTest::listClickOnlyForTheUser() {
