@@ -127,18 +127,54 @@ void TGood::WriteTo(TTextFile& file) const {
     CheckIO(file);
 }
 
+namespace {
+
+// Follows the last line of the file that the reads of a record reach. A
+// read that starts at the end of the data reaches no line: the data ended
+// with the line end before it.
+class TLineTracker {
+public:
+    TLineTracker(TTextFile& file, std::int64_t& lastLine) : FFile(file), FLastLine(lastLine) {
+        FLastLine = FFile.LineNumber();
+    }
+
+    void BeforeRead() { FLineExists = !FFile.Eof(); }
+    void AfterRead() {
+        if (FLineExists) FLastLine = FFile.LineNumber();
+    }
+
+private:
+    TTextFile& FFile;
+    std::int64_t& FLastLine;
+    bool FLineExists = false;
+};
+
+}  // namespace
+
+void TGood::ReadFrom(TTextFile& file) {
+    std::int64_t lastLine = 0;
+    ReadFrom(file, lastLine);
+}
+
 // All three lines are read before anything is validated, so a record whose
 // quantity cannot be read reports that first. Whatever fails, the good goes
 // back to the state of a new one and the caller gets the general error.
-void TGood::ReadFrom(TTextFile& file) {
+void TGood::ReadFrom(TTextFile& file, std::int64_t& lastLine) {
+    TLineTracker lines(file, lastLine);
     try {
+        lines.BeforeRead();
         file.ReadLine(FName);
+        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
+        lines.BeforeRead();
         file.ReadLine(FCountry);
+        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
+        lines.BeforeRead();
         file.ReadInt(FQuantity);
+        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
         SetName(FName);

@@ -33,6 +33,9 @@ public:
     // The three lines of one record of the goods file.
     void WriteTo(TTextFile& file) const;
     void ReadFrom(TTextFile& file);
+    // The same, and sets lastLine to the last line of the file that the
+    // record's reads reached, also when it fails.
+    void ReadFrom(TTextFile& file, std::int64_t& lastLine);
 
 private:
     std::string FName;

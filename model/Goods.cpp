@@ -234,13 +234,11 @@ void TGoods::LoadFromFile(TTextFile& file) {
             ++record;
             const std::int64_t firstLine = file.LineNumber();
             auto good = std::make_unique<TGood>();
+            std::int64_t lastLine = firstLine;
             try {
-                good->ReadFrom(file);
+                good->ReadFrom(file, lastLine);
             } catch (const Exception&) {
-                // LineNumber is where the next read would start: the line
-                // before it is the last one this record's reads reached.
-                FLoadFailure = TLoadFailure{record, firstLine,
-                                            std::max(firstLine, file.LineNumber() - 1)};
+                FLoadFailure = TLoadFailure{record, firstLine, lastLine};
                 throw;
             }
             Add(std::move(good));

@@ -220,6 +220,39 @@ TEST_F(GoodsFile, FailingThirdOfFiveRecordsKeepsTheFirstTwoAndTellsWhere) {
     EXPECT_EQ(again.LastLoadFailure().Record, 0) << "each load starts afresh";
 }
 
+struct TWhereCase {
+    const char* Title;
+    std::string Bytes;
+    TLoadFailure Expected;
+};
+
+class GoodsFileFailures : public GoodsFile, public ::testing::WithParamInterface<TWhereCase> {};
+
+TEST_P(GoodsFileFailures, TellTheRecordAndItsLines) {
+    EXPECT_NE(Load(GetParam().Bytes), "");
+    const TLoadFailure& failure = FGoods.LastLoadFailure();
+    EXPECT_EQ(failure.Record, GetParam().Expected.Record);
+    EXPECT_EQ(failure.FirstLine, GetParam().Expected.FirstLine);
+    EXPECT_EQ(failure.LastLine, GetParam().Expected.LastLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GoodsFileFailures,
+    ::testing::Values(
+        TWhereCase{"LastLineWithoutLineEnd", Cp("Чай\r\nИндия\r\n-3"), {1, 1, 3}},
+        TWhereCase{"LastLineWithLineEnd", Cp("Чай\r\nИндия\r\n-3\r\n"), {1, 1, 3}},
+        TWhereCase{"EndsAfterANameLine", Tea + Cp("Кофе\r\n"), {2, 4, 4}},
+        TWhereCase{"BlankLineAfterTheLastRecord", Tea + "\r\n", {2, 4, 4}},
+        TWhereCase{"Byte26InsideAName", Tea + Cp("Ко") + "\x1a" + Tea, {2, 4, 4}},
+        TWhereCase{"QuantityAfterBlankLines", Cp("Чай\r\nИндия\r\n\r\n\r\n-3\r\n"), {1, 1, 5}},
+        TWhereCase{"NextNameTakenForTheQuantity", Cp("Чай\r\nИндия\r\n\r\n") + Tea, {1, 1, 4}}),
+    [](const ::testing::TestParamInfo<TWhereCase>& caseInfo) { return std::string(caseInfo.param.Title); });
+
+TEST_F(GoodsFile, FailureOutsideAnyRecordNamesNone) {
+    EXPECT_EQ(MessageOf([&] { FGoods.LoadFromFile(FFile); }), "File not found");
+    EXPECT_EQ(FGoods.LastLoadFailure().Record, 0);
+}
+
 // The collection lacks the records from the failing one onward; the save
 // that follows must not be the only copy of the file that was there.
 TEST_F(GoodsFile, SaveAfterAFailedLoadKeepsTheOriginalBytesAside) {
