@@ -227,6 +227,7 @@ struct TTextFile::TImpl {
     int FFd = -1;
     int FCode = 0;
     std::int64_t FLine = 1;
+    bool FMidLine = false;  // bytes of line FLine have been consumed
     bool FPreserve = false;
 
     // Reading: the bytes of the buffer from FPos to FEnd are still unread;
@@ -290,6 +291,7 @@ struct TTextFile::TImpl {
         FPos = FEnd = 0;
         FNoMoreData = false;
         FLine = 1;
+        FMidLine = false;
     }
 
     bool CanRead() {
@@ -334,6 +336,7 @@ struct TTextFile::TImpl {
             const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : available;
             AppendWithoutCr(line, from, take);
             FPos += take;
+            if (take > 0) FMidLine = true;
             if (lf) return;  // the line end stays unread
         }
     }
@@ -359,9 +362,11 @@ struct TTextFile::TImpl {
             if (const void* lf = std::memchr(from, '\n', available)) {
                 FPos += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
                 ++FLine;
+                FMidLine = false;
                 return;
             }
             FPos = FEnd;
+            FMidLine = true;
         }
     }
 
@@ -369,7 +374,8 @@ struct TTextFile::TImpl {
         value = 0;
         if (!CanRead()) return;
         while (Fill() && IsBlank(static_cast<unsigned char>(FIn[FPos]))) {
-            if (FIn[FPos] == '\n') ++FLine;
+            FMidLine = FIn[FPos] != '\n';
+            if (!FMidLine) ++FLine;
             ++FPos;
         }
         constexpr std::size_t MaxTaken = 32;
@@ -377,6 +383,7 @@ struct TTextFile::TImpl {
         std::size_t size = 0;
         while (size < MaxTaken && Fill() && !IsBlank(static_cast<unsigned char>(FIn[FPos]))) {
             taken[size++] = FIn[FPos++];
+            FMidLine = true;
         }
         if (size == 0 || Pending()) return;  // end of the data: 0, no error
         if (!ParseNumber(taken, size, value)) {
@@ -467,7 +474,7 @@ struct TTextFile::TImpl {
         std::string copyPath;
         int out = -1;
         for (int number = 0; out < 0; ++number) {
-            copyPath = FTargetPath + ".bak" + (number == 0 ? "" : "." + std::to_string(number));
+            copyPath = CopyName(number);
             out = OpenFile(copyPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, target.st_mode & 0777);
             if (out < 0 && errno != EEXIST) {
                 const int error = errno;
@@ -482,6 +489,17 @@ struct TTextFile::TImpl {
         if (error == 0) error = SyncFolder(FolderOf(copyPath));
         if (error != 0) UnlinkQuietly(copyPath);
         return error;
+    }
+
+    // goods.txt.bak for the first copy, then goods.txt.bak.1, .bak.2, ...
+    std::string CopyName(int number) const {
+        std::string name = FTargetPath;
+        name += ".bak";
+        if (number > 0) {
+            name += '.';
+            name += std::to_string(number);
+        }
+        return name;
     }
 
     static int CopyBytes(int in, int out) {
@@ -606,6 +624,10 @@ int TTextFile::IOResult() noexcept {
 }
 
 std::int64_t TTextFile::LineNumber() const noexcept { return FImpl->FLine; }
+
+std::int64_t TTextFile::LastLineReached() const noexcept {
+    return FImpl->FMidLine ? FImpl->FLine : FImpl->FLine - 1;
+}
 
 void TTextFile::PreserveOnNextRewrite() noexcept { FImpl->FPreserve = true; }
 bool TTextFile::PreservePending() const noexcept { return FImpl->FPreserve; }

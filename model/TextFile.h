@@ -63,6 +63,8 @@ public:
 
     // 1-based number of the line where the next read starts.
     std::int64_t LineNumber() const noexcept;
+    // The last line that reads have consumed bytes of (0 before any).
+    std::int64_t LastLineReached() const noexcept;
 
     // Asks the next Rewrite to keep the bound file as it is now under a new
     // name beside it (goods.txt.bak, goods.txt.bak.1, ...) before anything

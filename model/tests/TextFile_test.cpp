@@ -140,6 +140,8 @@ std::vector<TLinesCase> LinesCases() {
     };
 }
 
+void PrintTo(const TLinesCase& lines, std::ostream* out) { *out << lines.Name; }
+
 class TextFileLines : public TextFileTest, public ::testing::WithParamInterface<TLinesCase> {};
 
 TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
@@ -220,15 +222,19 @@ TEST_F(TextFileTest, LineNumberCountsTheLineEndsPassed) {
     file.ReadLine(line);
     file.ReadLn();
     EXPECT_EQ(file.LineNumber(), 3);
+    EXPECT_EQ(file.LastLineReached(), 2);
     std::int32_t value = 0;
     file.ReadInt(value);  // skips two blank lines
     EXPECT_EQ(value, 5);
     EXPECT_EQ(file.LineNumber(), 5);
+    EXPECT_EQ(file.LastLineReached(), 5);  // the number's line is not finished
     file.ReadLn();
     EXPECT_EQ(file.LineNumber(), 6);
+    EXPECT_EQ(file.LastLineReached(), 5);
     file.ReadLine(line);
     file.ReadLn();  // no line end: the end of the data
     EXPECT_EQ(file.LineNumber(), 6);
+    EXPECT_EQ(file.LastLineReached(), 6);
     file.Close();
 }
 
@@ -310,6 +316,8 @@ std::vector<TNumberCase> NumberCases() {
         {"Byte26First", "\x1a" "12", 0, 0, ""},
     };
 }
+
+void PrintTo(const TNumberCase& number, std::ostream* out) { *out << number.Name; }
 
 class TextFileNumbers : public TextFileTest, public ::testing::WithParamInterface<TNumberCase> {};
 
@@ -676,6 +684,9 @@ std::vector<TFailureCase> FailureCases() {
         {"ChmodFails", [](auto& calls) { calls.Fchmod = &FailFchmod; }, {EPERM, 0, -1}, 5},
     };
 }
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const TFailureCase& failure, std::ostream* out) { *out << failure.Name; }
 
 class TextFileSaveFailure : public TextFileTest, public ::testing::WithParamInterface<TFailureCase> {};
 
