@@ -121,6 +121,7 @@ void TWindow::ConnectHandlers() {
     ConnectGuarded(BtnGoodDelete, &QPushButton::clicked, this, &TWindow::BtnGoodDeleteClick);
     ConnectGuarded(BtnGoodSort, &QPushButton::clicked, this, &TWindow::BtnGoodSortClick);
     ConnectGuarded(BtnCountryDelete, &QPushButton::clicked, this, &TWindow::BtnCountryDeleteClick);
+    // The commands that open a dialog are connected here too, with their handlers.
 }
 
 void TWindow::ShowError(const QString& message) { ShowErrorBox(this, QStringLiteral("Ошибка"), message); }
