@@ -1,0 +1,319 @@
+// Kills a saver of a large register at random moments and checks after every
+// kill that the goods file is whole: byte for byte the old or the new
+// content, never a mix or a truncation, with at most one temporary file
+// beside it, which a later save takes away.
+//
+// The kills run in a few lanes at once, each with a saver and a folder of
+// its own, so that the many savers' start-ups do not make the run long.
+//
+//   crash_test SAVER [KILLS]      ZAK_CRASH_SEED=n repeats a run's delays.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CrashRegister.h"
+#include "Errors.h"
+#include "TextFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// The whole run must stay well inside the test's time limit.
+constexpr auto TimeBudget = std::chrono::seconds(45);
+constexpr int WaitMilliseconds = 30000;
+constexpr int CalibrationSaves = 3;
+constexpr int Lanes = 4;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempRoot() {
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && *root != '\0' ? root : "/tmp";
+}
+
+std::uint64_t SeedOfThisRun() {
+    if (const char* given = std::getenv("ZAK_CRASH_SEED")) return std::strtoull(given, nullptr, 10);
+    return std::random_device{}();
+}
+
+// The saver as a child process whose reports come through a pipe.
+class TSaver {
+public:
+    TSaver(const std::string& program, const std::string& goodsPath) {
+        int ends[2];
+        if (::pipe(ends) != 0) Die("pipe");
+        FPid = ::fork();
+        if (FPid < 0) Die("fork");
+        if (FPid == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(ends[1]);
+        FReports = ends[0];
+    }
+    ~TSaver() {
+        Kill();
+        ::close(FReports);
+    }
+    TSaver(const TSaver&) = delete;
+    TSaver& operator=(const TSaver&) = delete;
+
+    // Waits for the next report; 0 when the saver ended or took too long.
+    char NextReport() {
+        struct pollfd ready = {FReports, POLLIN, 0};
+        if (::poll(&ready, 1, WaitMilliseconds) <= 0) return 0;
+        char report = 0;
+        return ::read(FReports, &report, 1) == 1 ? report : 0;
+    }
+
+    // SIGKILL, and wait until the process is gone. Returns the saves that
+    // it reported complete after its last report read so far.
+    int Kill() {
+        if (FPid <= 0) return 0;
+        ::kill(FPid, SIGKILL);
+        int status = 0;
+        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        FPid = -1;
+        int saves = 0;
+        char block[256];
+        for (ssize_t got; (got = ::read(FReports, block, sizeof block)) > 0;) {
+            saves += static_cast<int>(std::count(block, block + got, 's'));
+        }
+        return saves;
+    }
+
+private:
+    [[noreturn]] static void Die(const char* what) {
+        std::perror(what);
+        std::exit(2);
+    }
+
+    pid_t FPid = -1;
+    int FReports = -1;
+};
+
+class TCrashRun {
+public:
+    TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane)
+        : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane) {
+        std::string pattern = TempRoot() + "/zak-crash-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(2);
+        }
+        FFolder = pattern;
+        FGoodsPath = FFolder + "/goods.txt";
+    }
+    ~TCrashRun() {
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+    TCrashRun(const TCrashRun&) = delete;
+    TCrashRun& operator=(const TCrashRun&) = delete;
+
+    // Returns true when every check held; prints the lane's figures.
+    bool Run() {
+        const auto start = TClock::now();
+        if (PrepareContents() && Calibrate()) {
+            KillAtRandom(start);
+            FinalCleanSave();
+        }
+        PrintFigures(TClock::now() - start);
+        return FFaults.empty();
+    }
+
+    int Kills() const { return FKills; }
+
+private:
+    // Each saver is killed after a random delay from the start of its first
+    // save, spread over its first two saves: B over A, then A over B.
+    void KillAtRandom(TClock::time_point start) {
+        std::uniform_int_distribution<std::int64_t> delay(0, 2 * FSaveMicroseconds);
+        while (FKills < FKillsWanted && FFaults.empty() && TClock::now() - start < TimeBudget) {
+            TSaver saver(FSaver, FGoodsPath);
+            if (saver.NextReport() != 'r') return Fault("the saver did not start");
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(FRandom)));
+            AfterKill(saver.Kill());
+        }
+        if (FKills < FKillsWanted && FFaults.empty()) Fault("only " + std::to_string(FKills) + " kills in the time");
+    }
+
+    // The bytes of A and B as the model saves them, and A as the file that
+    // the first saver finds.
+    bool PrepareContents() {
+        const auto a = crash_register::Make('A');
+        const auto b = crash_register::Make('B');
+        if (!SaveIn(*b, FGoodsPath)) return false;
+        FContentB = ReadFile(FGoodsPath);
+        if (!SaveIn(*a, FGoodsPath)) return false;
+        FContentA = ReadFile(FGoodsPath);
+        if (FContentA == FContentB || FContentA.empty()) return Fail("A and B must differ");
+        return true;
+    }
+
+    bool SaveIn(const TGoods& goods, const std::string& path) {
+        TTextFile file;
+        file.Assign(path);
+        try {
+            goods.SaveToFile(file);
+        } catch (const Exception& error) {
+            return Fail("a clean save failed: " + error.Message());
+        }
+        return true;
+    }
+
+    // A save's duration, from a saver that runs a few saves undisturbed.
+    // Its kill is the first of the run.
+    bool Calibrate() {
+        TSaver saver(FSaver, FGoodsPath);
+        if (saver.NextReport() != 'r') return Fail("the saver did not start");
+        const auto from = TClock::now();
+        for (int save = 0; save < CalibrationSaves; ++save) {
+            if (saver.NextReport() != 's') return Fail("the saver did not complete its saves");
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from);
+        FSaveMicroseconds = std::max<std::int64_t>(1, took.count() / CalibrationSaves);
+        AfterKill(saver.Kill());
+        return true;
+    }
+
+    void AfterKill(int savesAfterLastReport) {
+        ++FKills;
+        FSavesSeen += savesAfterLastReport;
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(FFolder)) {
+            if (entry.path().filename() != "goods.txt") others.push_back(entry.path().filename());
+        }
+        if (!others.empty()) ++FLeftTemporary;
+        if (others.size() > 1) Fault("kill " + std::to_string(FKills) + ": " + Joined(others) + " beside goods.txt");
+
+        if (!fs::exists(FGoodsPath)) return Fault("kill " + std::to_string(FKills) + ": goods.txt is gone");
+        const std::string bytes = ReadFile(FGoodsPath);
+        if (bytes == FContentA) ++FFoundA;
+        else if (bytes == FContentB) ++FFoundB;
+        else Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
+    }
+
+    // After all the kills, one save that runs to its end leaves only the
+    // goods file, whatever the kills left beside it.
+    void FinalCleanSave() {
+        const auto a = crash_register::Make('A');
+        if (!SaveIn(*a, FGoodsPath)) return;
+        if (ReadFile(FGoodsPath) != FContentA) Fault("the final save did not write A");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
+        if (names != std::vector<std::string>{"goods.txt"}) Fault("after the final save: " + Joined(names));
+    }
+
+    std::string Diagnosis(const std::string& bytes) const {
+        return std::to_string(bytes.size()) + " bytes (A " + std::to_string(FContentA.size()) + ", B " +
+               std::to_string(FContentB.size()) + "), the same as A for " + std::to_string(Common(bytes, FContentA)) +
+               " bytes, as B for " + std::to_string(Common(bytes, FContentB));
+    }
+
+    static std::size_t Common(const std::string& x, const std::string& y) {
+        return static_cast<std::size_t>(std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin()).first - x.begin());
+    }
+
+    static std::string Joined(const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return text.empty() ? "nothing" : text;
+    }
+
+    void PrintFigures(TClock::duration took) const {
+        static std::mutex printing;
+        const std::lock_guard<std::mutex> lock(printing);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        std::printf("crash lane %d: %d kills of savers of %d goods in %lld ms; a save takes %lld us, the kills fall "
+                    "0..%lld us after the first save's start\n",
+                    FLane, FKills, crash_register::GoodsCount, static_cast<long long>(ms),
+                    static_cast<long long>(FSaveMicroseconds), static_cast<long long>(2 * FSaveMicroseconds));
+        std::printf("crash lane %d: goods.txt held A after %d kills and B after %d; %d kills left a temporary beside "
+                    "it; the killed savers had completed %d saves\n",
+                    FLane, FFoundA, FFoundB, FLeftTemporary, FSavesSeen);
+        for (const std::string& fault : FFaults) std::printf("crash lane %d: FAULT: %s\n", FLane, fault.c_str());
+        std::fflush(stdout);
+    }
+
+    bool Fail(const std::string& fault) {
+        Fault(fault);
+        return false;
+    }
+    void Fault(const std::string& fault) { FFaults.push_back(fault); }
+
+    std::string FSaver;
+    int FKillsWanted;
+    std::mt19937_64 FRandom;
+    int FLane;
+    std::string FFolder;
+    std::string FGoodsPath;
+    std::string FContentA;
+    std::string FContentB;
+    std::int64_t FSaveMicroseconds = 0;
+    int FKills = 0;
+    int FFoundA = 0;
+    int FFoundB = 0;
+    int FLeftTemporary = 0;
+    int FSavesSeen = 0;
+    std::vector<std::string> FFaults;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: crash_test SAVER [KILLS]\n");
+        return 2;
+    }
+    const int kills = argc > 2 ? std::atoi(argv[2]) : 120;
+    const std::uint64_t seed = SeedOfThisRun();
+    std::printf("crash: seed %llu (ZAK_CRASH_SEED=%llu repeats the delays)\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+
+    const auto start = TClock::now();
+    std::vector<std::unique_ptr<TCrashRun>> lanes;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes, seed + static_cast<std::uint64_t>(lane), lane));
+    }
+    std::vector<char> passed(Lanes, 0);
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        threads.emplace_back([&, lane] { passed[static_cast<std::size_t>(lane)] = lanes[static_cast<std::size_t>(lane)]->Run(); });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    int total = 0;
+    for (const auto& lane : lanes) total += lane->Kills();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+    const bool allPassed = std::all_of(passed.begin(), passed.end(), [](char lanePassed) { return lanePassed != 0; });
+    std::printf("crash: %d kills in %lld ms, %s\n", total, static_cast<long long>(ms), allPassed ? "all files whole" : "FAILED");
+    return allPassed ? 0 : 1;
+}
