@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kChunkBits = 20;
+constexpr int kChunkBits = 16;
 constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
 constexpr std::uint32_t kLargeBit = 0x80000000U;
 // Chunk offsets keep clear of the large-record bit and of kEmptyRow.

@@ -8,8 +8,9 @@
 // a text of code page 1251 bytes, a decimal number kept as its value (the
 // quantities), or the index of a shared text (a column marked shared keeps
 // each distinct text once: the register's countries repeat over and over).
-// The arena grows in chunks of 1 MiB, so it never doubles and copies
-// itself; a record too large for a chunk is kept on its own.
+// The arena grows in chunks of 64 KiB, so it never doubles and copies
+// itself, and the chunks come from the heap, reusing what a load freed; a
+// record too large for a chunk is kept on its own.
 //
 // Grid numbering: row 0 is the fixed header row and is shown as the view's
 // horizontal header; grid row r (r >= 1) is the model's row r - 1.

@@ -1,10 +1,15 @@
 // Закромник: a register of goods kept in goods.txt in the current folder.
 #include <QApplication>
+#include <QIcon>
 
 #include "Main.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // The installed icon and desktop entry; the application's name stays
+    // Qt's default, the executable's, as the caption of its error boxes.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zakromnik")));
     // The window loads the register while it is created, before it shows.
     TWindow window;
     window.show();

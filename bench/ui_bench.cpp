@@ -1,0 +1,248 @@
+// ui_bench: times the main window on a register of a million goods and
+// sets each figure against a baseline measured in the same run, on the same
+// file, so that the ratios do not depend on the machine. Runs offscreen.
+//
+// Usage (from the repository):
+//   cmake -S . -B build-ui-bench -DCMAKE_BUILD_TYPE=Release &&
+//   cmake --build build-ui-bench --target ui_bench && build-ui-bench/bench/ui_bench [GOODS [COUNTRIES]]
+// GOODS and COUNTRIES default to 1000000 and 200. The register is made in
+// a fresh temporary folder under $TMPDIR (or /tmp), removed at the end.
+// The exit status is always 0; each bar prints PASS or FAIL.
+//
+// Bars:
+//   start with the register   <= 1.5 x (LoadFromFile + start with an empty file)
+//   ShowGoods after a change  <= 1   x SaveToFile
+//   delete, sort (click to the refilled grid, with the save) <= 2.5 x SaveToFile
+//     of the register as the command leaves it
+//   peak memory with the window shown <= 5 x the file's size
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "Goods.h"
+#include "Main.h"
+#include "StringGrid.h"
+#include "TextFile.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double TimeIt(const std::function<void()>& work) {
+    const auto start = TClock::now();
+    work();
+    return Seconds(TClock::now() - start);
+}
+
+double Best(int runs, const std::function<double()>& run) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) best = std::min(best, run());
+    return best;
+}
+
+// ---- the register ---------------------------------------------------------
+
+// A normalised name of code page 1251 Cyrillic: a capital, then small letters.
+std::string RandomName(std::mt19937_64& random, std::size_t shortest, std::size_t longest) {
+    std::uniform_int_distribution<std::size_t> length(shortest, longest);
+    std::uniform_int_distribution<int> letter(0, 31);
+    const std::size_t size = length(random);
+    std::string name(1, static_cast<char>(0xC0 + letter(random)));
+    while (name.size() < size) name += static_cast<char>(0xE0 + letter(random));
+    return name;
+}
+
+std::uintmax_t MakeRegister(const std::string& path, long goods, long countries) {
+    std::mt19937_64 random(20240601);
+    std::set<std::string> seen;
+    std::vector<std::string> names;
+    while (static_cast<long>(names.size()) < countries) {
+        std::string name = RandomName(random, 4, 14);
+        if (seen.insert(name).second) names.push_back(name);
+    }
+    std::uniform_int_distribution<std::size_t> country(0, names.size() - 1);
+    std::uniform_int_distribution<int> quantity(0, 1000000);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(goods) * 40);
+    for (long i = 0; i < goods; ++i) {
+        text += RandomName(random, 3, 24);
+        text += "\r\n";
+        text += names[country(random)];
+        text += "\r\n";
+        text += std::to_string(quantity(random));
+        text += "\r\n";
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    return text.size();
+}
+
+// ---- the window -------------------------------------------------------------
+
+// From creation (which loads the file) to the window on the screen, painted.
+double StartWindow(std::unique_ptr<TWindow>& window) {
+    window.reset();
+    return TimeIt([&] {
+        window = std::make_unique<TWindow>();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) std::fputs("window not exposed\n", stderr);
+        QCoreApplication::processEvents();
+    });
+}
+
+double StartIn(const std::string& folder) {
+    std::filesystem::current_path(folder);
+    std::unique_ptr<TWindow> window;
+    const double seconds = StartWindow(window);
+    window.reset();
+    return seconds;
+}
+
+double LoadOnly(const std::string& folder) {
+    std::filesystem::current_path(folder);
+    TTextFile file;
+    file.Assign("goods.txt");
+    TGoods goods(0);
+    return TimeIt([&] { goods.LoadFromFile(file); });
+}
+
+// Peak memory of a process of its own that shows the window on the register.
+long PeakKilobytesInChild(const char* self, const std::string& folder) {
+    const std::string command = std::string("'") + self + "' --peak '" + folder + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long kilobytes = -1;
+    if (std::fscanf(pipe, "%ld", &kilobytes) != 1) kilobytes = -1;
+    pclose(pipe);
+    return kilobytes;
+}
+
+int PeakMode(int argc, char** argv) {
+    std::filesystem::current_path(argv[2]);
+    QApplication application(argc, argv);
+    TWindow window;
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    QCoreApplication::processEvents();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+int Bar(const char* what, double figure, double baseline, double limit) {
+    const double ratio = figure / baseline;
+    std::printf("%-44s %9.3f s  baseline %9.3f s  ratio %5.2f  (<= %.1f)  %s\n", what, figure, baseline, ratio,
+                limit, ratio <= limit ? "PASS" : "FAIL");
+    return ratio <= limit ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--peak") return PeakMode(argc, argv);
+
+    const long goods = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long countries = argc > 2 ? std::atol(argv[2]) : 200;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ui_bench.XXXXXX";
+    if (mkdtemp(base.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string big = base + "/register";
+    const std::string empty = base + "/empty";
+    std::filesystem::create_directories(big);
+    std::filesystem::create_directories(empty);
+    const std::uintmax_t bytes = MakeRegister(big + "/goods.txt", goods, countries);
+    MakeRegister(empty + "/goods.txt", 0, 1);
+    std::printf("register: %ld goods, %ld countries, %.1f MB\n", goods, countries, static_cast<double>(bytes) / 1e6);
+
+    const long peakKb = PeakKilobytesInChild(argv[0], big);
+
+    QApplication application(argc, argv);
+    int failures = 0;
+
+    const double load = Best(3, [&] { return LoadOnly(big); });
+    const double emptyStart = Best(3, [&] { return StartIn(empty); });
+    const double bigStart = Best(3, [&] { return StartIn(big); });
+    std::printf("LoadFromFile %.3f s, start with an empty file %.3f s\n", load, emptyStart);
+    failures += Bar("start to the window shown", bigStart, load + emptyStart, 1.5);
+
+    std::filesystem::current_path(big);
+    std::unique_ptr<TWindow> window;
+    StartWindow(window);
+    TWindow& w = *window;
+    const double save = Best(3, [&] { return TimeIt([&] { w.Goods().SaveToFile(w.GoodsFile()); }); });
+    std::printf("SaveToFile %.3f s\n", save);
+
+    std::int32_t change = 0;
+    const double show = Best(3, [&] {
+        w.Goods().Get(1).SetQuantity(++change);
+        return TimeIt([&] {
+            w.ShowGoods();
+            QCoreApplication::processEvents();
+        });
+    });
+    failures += Bar("ShowGoods after a change", show, save, 1.0);
+
+    // Click to the refilled grid; the first row is made current with a key.
+    auto clickCommand = [&](QPushButton* button) {
+        QTest::keyClick(w.StringGrid1->viewport(), Qt::Key_Home);
+        return TimeIt([&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        });
+    };
+    // The baseline of a command is a SaveToFile of the register as the
+    // command leaves it: once sorted, the goods lie scattered in memory,
+    // and every pass over them, the save included, slows down alike.
+    auto saveNow = [&] { return Best(3, [&] { return TimeIt([&] { w.Goods().SaveToFile(w.GoodsFile()); }); }); };
+    const double deletion = Best(3, [&] { return clickCommand(w.BtnGoodDelete); });
+    failures += Bar("delete: click to the refilled grid", deletion, saveNow(), 2.5);
+    // The first sort is the one with work to do; the register is unsorted.
+    const double sort = clickCommand(w.BtnGoodSort);
+    const double sortedSave = saveNow();
+    failures += Bar("sort: click to the refilled grid", sort, sortedSave, 2.5);
+    std::printf("  (SaveToFile of the sorted register %.3f s = %.2f x the save after loading)\n", sortedSave,
+                sortedSave / save);
+    if (w.StringGrid1->RowCount() != w.Goods().Count() + 2) {
+        std::puts("the grid does not match the register");
+        ++failures;
+    }
+
+    const double peakMb = static_cast<double>(peakKb) * 1024.0 / 1e6;
+    const double limitMb = 5.0 * static_cast<double>(bytes) / 1e6;
+    std::printf("%-44s %9.1f MB limit %9.1f MB  ratio %5.2f  (<= 5.0)  %s\n", "peak memory with the window shown",
+                peakMb, limitMb, peakMb * 5.0 / limitMb, peakKb > 0 && peakMb <= limitMb ? "PASS" : "FAIL");
+    failures += peakKb > 0 && peakMb <= limitMb ? 0 : 1;
+
+    window.reset();
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(base);
+    std::printf("%s: %d bar(s) failed\n", failures == 0 ? "PASS" : "FAIL", failures);
+    return 0;
+}
