@@ -1,0 +1,467 @@
+// The goods file when the system fails a save: every failure that a save
+// can meet, made through the text file's table of system calls, and the
+// conditions of a real system (read-only and unreadable files, a folder in
+// the file's place, a removed current folder, no free descriptors) as an
+// unprivileged user. Whatever fails, the user's goods must survive: the file
+// keeps its previous content, nothing is left beside it, the collection is
+// untouched, and the next save works.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Errors.h"
+#include "Goods.h"
+#include "TextFile.h"
+#include "TextFileSys.h"
+#include "support/AsNobody.h"
+#include "support/GoodsTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using goods_testing::Cp;
+using goods_testing::MakeGood;
+using goods_testing::MessageOf;
+using textfile_detail::DefaultSysCalls;
+using textfile_detail::TSysCalls;
+using textfile_detail::TSysOverride;
+
+std::string TempRoot() {
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && *root != '\0' ? root : "/tmp";
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The goods as name/country/quantity lines, to compare collections whole.
+std::vector<std::string> Snapshot(const TGoods& goods) {
+    std::vector<std::string> lines;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        const TGood& good = goods.Get(i);
+        lines.push_back(good.Name() + "/" + good.Country() + "/" + std::to_string(good.Quantity()));
+    }
+    return lines;
+}
+
+// The bytes that a save of these goods writes.
+std::string SavedForm(const TGoods& goods) {
+    std::string bytes;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        const TGood& good = goods.Get(i);
+        bytes += good.Name() + "\r\n" + good.Country() + "\r\n" + std::to_string(good.Quantity()) + "\r\n";
+    }
+    return bytes;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// The message of a load or save, "" when it succeeds.
+std::string Outcome(const std::string& message) { return message == "<nothing raised>" ? "" : message; }
+
+// Each test works in a fresh folder of its own: goods.txt there holds the
+// old register, and the collection holds a new, larger one, large enough to
+// be written in many blocks, so that failures fall in the middle of a save.
+class GoodsSaveFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = TempRoot() + "/zak-faults-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+        FPath = FFolder + "/goods.txt";
+        FOld = Cp("Сахар\r\nБразилия\r\n120\r\nЧай\r\nИндия\r\n0\r\n");
+        WriteBytes(FPath, FOld);
+        for (std::int32_t i = 1; i <= 20000; ++i) {
+            FGoods.Add(MakeGood("Товар " + std::to_string(i), i % 2 ? "Китай" : "Кения", i));
+        }
+        FBefore = Snapshot(FGoods);
+        FFile.Assign(FPath);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(FFolder, fs::perms::owner_all, ignored);
+        fs::remove_all(FFolder, ignored);
+    }
+
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Save() { return Outcome(MessageOf([&] { FGoods.SaveToFile(FFile); })); }
+    std::string Load(TGoods& goods) { return Outcome(MessageOf([&] { goods.LoadFromFile(FFile); })); }
+
+    std::string FFolder;
+    std::string FPath;
+    std::string FOld;
+    TTextFile FFile;
+    TGoods FGoods;
+    std::vector<std::string> FBefore;
+};
+
+// ---- failures made through the table of system calls -----------------------------
+
+// What the injected calls do; set by each case.
+struct TInjection {
+    int Errno = 0;
+    int FailingCall = 0;       // 0-based number of the call that fails, among those of its kind
+    std::size_t WriteCap = 0;  // writes before the failing one take at most this (0: all)
+    int Calls = 0;             // calls of the kind seen so far
+};
+TInjection Injection;
+
+bool FailsNow() { return Injection.Calls++ == Injection.FailingCall; }
+
+int Failing() {
+    errno = Injection.Errno;
+    return -1;
+}
+
+bool IsFolder(int fd) {
+    struct stat info {};
+    return DefaultSysCalls().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EndsWith(const char* path, std::string_view end) { return std::string_view(path).ends_with(end); }
+
+bool IsTheTemporary(int fd) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return !error && target.string().ends_with(".tmp");
+}
+
+// The opens of a save, told apart by their path and flags.
+int OpenTemporary(const char* path, int flags, mode_t mode) {
+    if (EndsWith(path, ".tmp")) return Failing();
+    return DefaultSysCalls().Open(path, flags, mode);
+}
+int OpenForTheProbe(const char* path, int flags, mode_t mode) {
+    if (EndsWith(path, "/goods.txt") && (flags & O_ACCMODE) == O_WRONLY) return Failing();
+    return DefaultSysCalls().Open(path, flags, mode);
+}
+int OpenTheFolder(const char* path, int flags, mode_t mode) {
+    if ((flags & O_DIRECTORY) != 0) return Failing();
+    return DefaultSysCalls().Open(path, flags, mode);
+}
+ssize_t Write(int fd, const void* data, size_t size) {
+    if (FailsNow()) {
+        errno = Injection.Errno;
+        return Injection.Errno == 0 ? 0 : -1;
+    }
+    if (Injection.WriteCap != 0) size = std::min(size, Injection.WriteCap);
+    return DefaultSysCalls().Write(fd, data, size);
+}
+// Fails the one write that Close makes: the others write out at least the
+// 64 KiB that Flush waits for.
+ssize_t WriteAtClose(int fd, const void* data, size_t size) {
+    if (size < (std::size_t{64} << 10)) return Failing();
+    return DefaultSysCalls().Write(fd, data, size);
+}
+// A write interrupted by a signal before it took anything.
+ssize_t InterruptedWrite(int fd, const void* data, size_t size) {
+    if (FailsNow()) {
+        errno = EINTR;
+        return -1;
+    }
+    return DefaultSysCalls().Write(fd, data, size);
+}
+int FsyncOfTheFile(int fd) { return IsFolder(fd) ? DefaultSysCalls().Fsync(fd) : Failing(); }
+int FsyncOfTheFolder(int fd) { return IsFolder(fd) ? Failing() : DefaultSysCalls().Fsync(fd); }
+int Close(int fd) {
+    if (!IsTheTemporary(fd) || !FailsNow()) return DefaultSysCalls().Close(fd);
+    DefaultSysCalls().Close(fd);  // on Linux the descriptor is gone even when close fails
+    return Failing();
+}
+int Rename(const char*, const char*) { return Failing(); }
+int Lstat(const char*, struct stat*) { return Failing(); }
+int Fstat(int, struct stat*) { return Failing(); }
+int Fchmod(int, mode_t) { return Failing(); }
+int Fchown(int, uid_t, gid_t) { return Failing(); }
+
+// After the failing call, is the old content still in place, or already
+// the new one (a failure after the rename)?
+enum class TAfter { OldContent, NewContent };
+
+struct TFault {
+    const char* Name;
+    void (*Install)(TSysCalls& calls);
+    TInjection Setting;
+    const char* Message;  // "" when the save must succeed regardless
+    TAfter After;
+};
+
+void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Name; }
+
+std::vector<TFault> Faults() {
+    const auto temporary = [](TSysCalls& c) { c.Open = &OpenTemporary; };
+    const auto probe = [](TSysCalls& c) { c.Open = &OpenForTheProbe; };
+    const auto write = [](TSysCalls& c) { c.Write = &Write; };
+    const auto fsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFile; };
+    const auto close = [](TSysCalls& c) { c.Close = &Close; };
+    const auto rename = [](TSysCalls& c) { c.Rename = &Rename; };
+    const auto folderFsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFolder; };
+    const auto folderOpen = [](TSysCalls& c) { c.Open = &OpenTheFolder; };
+    const auto old = TAfter::OldContent;
+    const auto renamed = TAfter::NewContent;
+    const std::string io = "I/O error ";
+    return {
+        // Opening the new file beside goods.txt.
+        {"CreateDenied", temporary, {EACCES}, "File access denied", old},
+        {"CreateNotPermitted", temporary, {EPERM}, "File access denied", old},
+        {"CreateTooManyOpenFiles", temporary, {EMFILE}, "Too many open files", old},
+        {"CreateTooManyFilesInTheSystem", temporary, {ENFILE}, "Too many open files", old},
+        {"CreateDiskFull", temporary, {ENOSPC}, "I/O error 112", old},
+        {"CreateReadOnlyDisk", temporary, {EROFS}, "File access denied", old},
+        {"CreateFails", temporary, {EIO}, "I/O error 1005", old},
+        // The test of goods.txt itself before anything is written.
+        {"ProbeDenied", probe, {EACCES}, "File access denied", old},
+        {"ProbeBusy", probe, {ETXTBSY}, "I/O error 1026", old},
+        {"ProbeTooManyOpenFiles", probe, {EMFILE}, "Too many open files", old},
+        {"ProbeCannotStat", [](TSysCalls& c) { c.Fstat = &Fstat; }, {EIO}, "I/O error 1005", old},
+        {"LinkTestFails", [](TSysCalls& c) { c.Lstat = &Lstat; }, {EACCES}, "File access denied", old},
+        {"ModeCannotBeKept", [](TSysCalls& c) { c.Fchmod = &Fchmod; }, {EPERM}, "File access denied", old},
+        // Writing: the first, a middle and the last block, whole or short.
+        {"FirstWriteFails", write, {EIO, 0}, "I/O error 1005", old},
+        {"MiddleWriteFails", write, {EIO, 3}, "I/O error 1005", old},
+        {"MiddleWriteDiskFull", write, {ENOSPC, 3}, "I/O error 112", old},
+        {"MiddleWriteQuotaExceeded", write, {EDQUOT, 3}, "I/O error 112", old},
+        {"MiddleWriteTooLarge", write, {EFBIG, 3}, "I/O error 112", old},
+        {"LastWriteAtCloseFails", [](TSysCalls& c) { c.Write = &WriteAtClose; }, {ENOSPC}, "I/O error 112", old},
+        {"ShortWritesThenDiskFull", write, {ENOSPC, 40, 1000}, "I/O error 112", old},
+        {"WriteTakesNothing", write, {0, 2}, "I/O error 112", old},
+        {"ShortWritesOnly", write, {0, -1, 777}, "", renamed},
+        {"WriteInterrupted", [](TSysCalls& c) { c.Write = &InterruptedWrite; }, {0, 2}, "", renamed},
+        // Making the new content durable and putting it in place.
+        {"FsyncFails", fsync, {EIO}, "I/O error 1005", old},
+        {"FsyncDiskFull", fsync, {ENOSPC}, "I/O error 112", old},
+        {"CloseFails", close, {EIO, 0}, "I/O error 1005", old},
+        {"CloseDiskFull", close, {ENOSPC, 0}, "I/O error 112", old},
+        {"RenameDenied", rename, {EACCES}, "File access denied", old},
+        {"RenameReadOnlyDisk", rename, {EROFS}, "File access denied", old},
+        {"RenameDiskFull", rename, {ENOSPC}, "I/O error 112", old},
+        {"RenameAcrossDevices", rename, {EXDEV}, "I/O error 1018", old},
+        {"RenameBusy", rename, {EBUSY}, "I/O error 1016", old},
+        // After the rename: the new content is in place, and a failure to
+        // make the folder durable is still reported.
+        {"FolderFsyncFails", folderFsync, {EIO}, "I/O error 1005", renamed},
+        {"FolderCannotBeOpened", folderOpen, {EMFILE}, "Too many open files", renamed},
+        // The owner cannot be kept: the save goes on (only root tries).
+        {"OwnerCannotBeKept", [](TSysCalls& c) { c.Fchown = &Fchown; }, {EPERM}, "", renamed},
+    };
+}
+
+class InjectedSaveFault : public GoodsSaveFaults, public ::testing::WithParamInterface<TFault> {};
+
+TEST_P(InjectedSaveFault, KeepsTheFileTheGoodsAndNothingBeside) {
+    const TFault& fault = GetParam();
+    const int descriptors = OpenDescriptors();
+    std::string message;
+    {
+        Injection = fault.Setting;
+        TSysOverride guard;
+        fault.Install(guard.Calls());
+        message = Save();
+    }
+    EXPECT_EQ(message, fault.Message);
+    EXPECT_TRUE(ReadBytes(FPath) == (fault.After == TAfter::OldContent ? FOld : SavedForm(FGoods)))
+        << "goods.txt holds " << ReadBytes(FPath).size() << " bytes";
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "the save left a descriptor open";
+    EXPECT_TRUE(Snapshot(FGoods) == FBefore) << "the save changed the collection";
+
+    // Once the system works again, the same file saves.
+    EXPECT_EQ(Save(), "");
+    EXPECT_TRUE(ReadBytes(FPath) == SavedForm(FGoods));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seam, InjectedSaveFault, ::testing::ValuesIn(Faults()),
+                         [](const ::testing::TestParamInfo<TFault>& test) { return std::string(test.param.Name); });
+
+// A failing save after a load that stopped at a bad record: the copy that
+// the save was to keep aside is not left half made, and the file stays.
+TEST_F(GoodsSaveFaults, FailedSaveAfterAFailedLoadKeepsTheFileAndNoCopy) {
+    const std::string broken = Cp("Чай\r\nИндия\r\nмного\r\n");
+    WriteBytes(FPath, broken);
+    TGoods loaded;
+    EXPECT_EQ(Load(loaded), "Invalid numeric input");
+    {
+        Injection = {ENOSPC, 0};
+        TSysOverride guard;
+        guard.Calls().Write = &Write;  // the copy is written first
+        EXPECT_EQ(Save(), "I/O error 112");
+    }
+    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(Save(), "");
+    EXPECT_EQ(ReadBytes(FPath + ".bak"), broken);
+    EXPECT_TRUE(ReadBytes(FPath) == SavedForm(FGoods));
+}
+
+// ---- the conditions of a real system, as an unprivileged user -----------------------
+
+class GoodsFileAsNobody : public GoodsSaveFaults {};
+
+TEST_F(GoodsFileAsNobody, ReadOnlyFileRefusesTheSaveAndStays) {
+    if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);
+    EXPECT_EQ(Save(), "File access denied");
+    EXPECT_EQ(Save(), "File access denied");
+    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_TRUE(Snapshot(FGoods) == FBefore);
+}
+
+// Also with a copy to keep aside after a failed load.
+TEST_F(GoodsFileAsNobody, ReadOnlyFileAfterAFailedLoadStaysAndNoCopyIsLeft) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string broken = Cp("Чай\r\n\r\n3\r\n");
+    WriteBytes(FPath, broken);
+    ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);
+    TGoods loaded;
+    EXPECT_EQ(Load(loaded), "Строка пустая!");
+    EXPECT_EQ(Save(), "File access denied");
+    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(GoodsFileAsNobody, ReadOnlyFolderRefusesTheSaveAndStays) {
+    if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    EXPECT_EQ(Save(), "File access denied");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// An unreadable file is never replaced by a register that nobody has read.
+TEST_F(GoodsFileAsNobody, UnreadableFileFailsTheLoadAndIsNotOverwritten) {
+    if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::chmod(FPath.c_str(), 0200), 0);
+    EXPECT_EQ(Load(FGoods), "File access denied");
+    EXPECT_TRUE(Snapshot(FGoods) == FBefore);
+    EXPECT_EQ(Save(), "File access denied");
+    ASSERT_EQ(::chmod(FPath.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+TEST_F(GoodsFileAsNobody, FolderInTheFilesPlaceFailsLoadAndSave) {
+    if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::unlink(FPath.c_str()), 0);
+    ASSERT_EQ(::mkdir(FPath.c_str(), 0755), 0);
+    TGoods loaded;
+    EXPECT_EQ(Load(loaded), "File access denied");
+    EXPECT_EQ(loaded.Count(), 0);
+    EXPECT_EQ(Save(), "File access denied");
+    EXPECT_TRUE(fs::is_directory(FPath));
+    EXPECT_TRUE(fs::is_empty(FPath));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// Runs in a child: the current folder is removed under the process, and
+// the goods file is the relative "goods.txt" as the window binds it.
+void LoadAndSaveInARemovedFolder(const std::string& folder) {
+    const std::string gone = folder + "/gone";
+    if (::mkdir(gone.c_str(), 0755) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) {
+        std::_Exit(3);
+    }
+    TTextFile file;
+    file.Assign("goods.txt");
+    TGoods goods;
+    goods.Add(MakeGood("Чай", "Индия", 3));
+    std::fprintf(stderr, "load: %s\n", Outcome(MessageOf([&] { goods.LoadFromFile(file); })).c_str());
+    std::fprintf(stderr, "save: %s\n", Outcome(MessageOf([&] { goods.SaveToFile(file); })).c_str());
+    std::fprintf(stderr, "goods: %d\n", goods.Count());
+    std::_Exit(0);
+}
+
+TEST_F(GoodsFileAsNobody, RemovedCurrentFolderGivesTheMessages) {
+    if (asnobody::RerunAsNobody()) return;
+    EXPECT_EXIT(LoadAndSaveInARemovedFolder(FFolder), ::testing::ExitedWithCode(0),
+                "load: File not found\nsave: Invalid filename\ngoods: 1\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// Lowers the limit of descriptors so that exactly `free` more can be opened.
+// New descriptors take the lowest free numbers below the limit.
+void LeaveFreeDescriptors(int free) {
+    int limit = 0;
+    for (int left = free; left > 0; ++limit) {
+        if (::fcntl(limit, F_GETFD) == -1) --left;
+    }
+    const struct rlimit lowered = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) std::_Exit(3);
+}
+
+// Runs in a child: a load of the folder's goods.txt (which fails at a bad
+// record when `broken`), then a save, with `free` descriptors to spare.
+void LoadAndSaveWithFreeDescriptors(const std::string& path, int free) {
+    TTextFile file;
+    file.Assign(path);
+    TGoods goods;
+    goods.Add(MakeGood("Рис", "Китай", 1));
+    LeaveFreeDescriptors(free);
+    std::fprintf(stderr, "load: %s\n", Outcome(MessageOf([&] { goods.LoadFromFile(file); })).c_str());
+    std::fprintf(stderr, "save: %s\n", Outcome(MessageOf([&] { goods.SaveToFile(file); })).c_str());
+    std::_Exit(0);
+}
+
+TEST_F(GoodsFileAsNobody, NoFreeDescriptorGivesTooManyOpenFiles) {
+    if (asnobody::RerunAsNobody()) return;
+    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 0), ::testing::ExitedWithCode(0),
+                "load: Too many open files\nsave: Too many open files\n");
+    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// One descriptor is all that a load and a save need.
+TEST_F(GoodsFileAsNobody, OneFreeDescriptorLoadsAndSaves) {
+    if (asnobody::RerunAsNobody()) return;
+    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0), "load: \nsave: \n");
+    EXPECT_EQ(ReadBytes(FPath), Cp("Рис\r\nКитай\r\n1\r\n") + FOld);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// Keeping a copy aside needs two at once: the save is refused, and neither
+// the file nor a half copy is left behind.
+TEST_F(GoodsFileAsNobody, OneFreeDescriptorCannotKeepTheCopyAside) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string broken = FOld + Cp("Кофе\r\n");
+    WriteBytes(FPath, broken);
+    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0),
+                "load: Строка пустая!\nsave: Too many open files\n");
+    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+}  // namespace
