@@ -6,10 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZAK_BENCH_BUILD_DIR:-$here/build-bench}
 
-# Warnings are not errors here: g++ 12 at -O3 raises false -Wrestrict
-# alarms on string concatenation; the regular builds enforce warnings.
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAK_BUILD_UI=OFF -DBUILD_TESTING=OFF \
-  -DZAK_WERROR=OFF >/dev/null
+  -DZAK_WERROR=ON >/dev/null
 log="$build/model_bench-build.log"
 cmake --build "$build" -j"$(nproc)" --target model_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 exec "$build/bench/model_bench" "$@"
