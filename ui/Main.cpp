@@ -5,17 +5,21 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "Anchors.h"
 #include "Cp1251.h"
+#include "CountryEditor.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
+#include "GoodEditor.h"
 #include "Goods.h"
 #include "Guard.h"
 #include "ListBox.h"
 #include "MessageBox.h"
+#include "StorableText.h"
 #include "StringGrid.h"
 
 namespace {
@@ -121,7 +125,10 @@ void TWindow::ConnectHandlers() {
     ConnectGuarded(BtnGoodDelete, &QPushButton::clicked, this, &TWindow::BtnGoodDeleteClick);
     ConnectGuarded(BtnGoodSort, &QPushButton::clicked, this, &TWindow::BtnGoodSortClick);
     ConnectGuarded(BtnCountryDelete, &QPushButton::clicked, this, &TWindow::BtnCountryDeleteClick);
-    // The commands that open a dialog are connected here too, with their handlers.
+    ConnectGuarded(BtnGoodAdd, &QPushButton::clicked, this, &TWindow::BtnGoodAddClick);
+    ConnectGuarded(BtnGoodEdit, &QPushButton::clicked, this, &TWindow::BtnGoodEditClick);
+    ConnectGuarded(BtnCountryAdd, &QPushButton::clicked, this, &TWindow::BtnCountryAddClick);
+    ConnectGuarded(BtnCountryEdit, &QPushButton::clicked, this, &TWindow::BtnCountryEditClick);
 }
 
 void TWindow::ShowError(const QString& message) { ShowErrorBox(this, QStringLiteral("Ошибка"), message); }
@@ -214,4 +221,46 @@ void TWindow::BtnGoodDeleteClick() {
 void TWindow::BtnGoodSortClick() {
     FGoods->SortByCountry();
     SaveAndShowGoods();
+}
+
+// The dialog commands. Each dialog is the window's child for as long as
+// its command runs, and is destroyed when the command ends, also when an
+// error leaves it early.
+
+void TWindow::BtnGoodAddClick() {
+    StringGrid1->SetRow(StringGrid1->RowCount() - 1);
+    BtnGoodEdit->setEnabled(false);
+    BtnGoodDelete->setEnabled(false);
+    TGoodEditDialog dialog(this);
+    dialog.Setup(nullptr, ListBox1);
+    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    FGoods->Add(dialog.MakeGood());
+    FGoods->SaveToFile(FGoodsFile);
+    ShowGoods();
+}
+
+void TWindow::BtnGoodEditClick() {
+    TGoodEditDialog dialog(this);
+    dialog.Setup(&FGoods->Get(StringGrid1->Row()), ListBox1);
+    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    FGoods->Put(StringGrid1->Row(), dialog.MakeGood());
+    FGoods->SaveToFile(FGoodsFile);
+    ShowGoods();
+}
+
+void TWindow::BtnCountryAddClick() {
+    ListBox1->SetItemIndex(-1);
+    BtnCountryEdit->setEnabled(false);
+    BtnCountryDelete->setEnabled(false);
+    TEditCountryDialog dialog(this);
+    dialog.Setup(ListBox1);
+    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    ListBox1->AddItem(StorableText(dialog.Edit1->text()));
+}
+
+void TWindow::BtnCountryEditClick() {
+    TEditCountryDialog dialog(this);
+    dialog.Setup(ListBox1);
+    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    ListBox1->SetItem(ListBox1->ItemIndex(), StorableText(dialog.Edit1->text()));
 }
