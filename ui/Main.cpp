@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "Anchors.h"
-#include "Cp1251.h"
 #include "CountryEditor.h"
+#include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
