@@ -144,7 +144,7 @@ int PeakMode(int argc, char** argv) {
     QApplication application(argc, argv);
     TWindow window;
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
     QCoreApplication::processEvents();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
