@@ -1,5 +1,7 @@
 #include "Good.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "Cp1251.h"
@@ -27,23 +29,34 @@ const std::string& NegativeQuantityMessage() {
 
 constexpr std::size_t MaxNameLength = 32;
 
-}  // namespace
-
 // Only the Latin and the Cyrillic letters of the two contiguous ranges change
 // case; Ё, ё and the other letters of the code page stay as they are.
-char UpperChar(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 97 && b <= 122) || b >= 224) return static_cast<char>(b - 32);
-    return c;
+constexpr bool IsSmall(unsigned b) { return (b >= 97 && b <= 122) || b >= 224; }
+constexpr bool IsCapital(unsigned b) { return (b >= 65 && b <= 90) || (b >= 192 && b <= 223); }
+
+// The case functions as tables of the 256 byte values: names are short, and
+// a lookup per byte is cheaper on them than any loop that vectorises.
+using TCaseTable = std::array<unsigned char, 256>;
+
+constexpr TCaseTable MakeCaseTable(bool upper) {
+    TCaseTable table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned mapped = upper ? (IsSmall(b) ? b - 32 : b) : (IsCapital(b) ? b + 32 : b);
+        table[b] = static_cast<unsigned char>(mapped);
+    }
+    return table;
 }
+
+constexpr TCaseTable UpperTable = MakeCaseTable(true);
+constexpr TCaseTable LowerTable = MakeCaseTable(false);
+
+char MapCase(const TCaseTable& table, char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); }
+
+}  // namespace
+
+char UpperChar(char c) { return MapCase(UpperTable, c); }
 
 namespace {
-
-char LowerChar(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 65 && b <= 90) || (b >= 192 && b <= 223)) return static_cast<char>(b + 32);
-    return c;
-}
 
 // The bytes [first, last) of a text that the name rule keeps, or the
 // rule's refusal.
@@ -57,17 +70,12 @@ void TrimForName(const std::string& s, std::size_t& first, std::size_t& last) {
     if (last - first > MaxNameLength) throw Exception(TooLongMessage());
 }
 
-// UpperChar of the first character, LowerText of the rest, in place. The
-// loop works on the raw bytes without branches, so that it vectorises.
+// UpperChar of the first character, LowerText of the rest, in place.
 void ApplyNameCase(std::string& name) {
     char* const bytes = name.data();
     const std::size_t size = name.size();
-    bytes[0] = UpperChar(bytes[0]);
-    for (std::size_t i = 1; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const bool capital = static_cast<unsigned char>(b - 65) < 26 || static_cast<unsigned char>(b - 192) < 32;
-        bytes[i] = static_cast<char>(b + (capital ? 32 : 0));
-    }
+    bytes[0] = MapCase(UpperTable, bytes[0]);
+    for (std::size_t i = 1; i < size; ++i) bytes[i] = MapCase(LowerTable, bytes[i]);
 }
 
 // Stores NormalizeName(value) in field. The value is checked before the
@@ -78,11 +86,11 @@ void AssignName(std::string& field, const std::string& value) {
     std::size_t first = 0;
     std::size_t last = 0;
     TrimForName(value, first, last);
-    if (&field == &value) {
+    if (&field != &value) {
+        field.assign(value, first, last - first);
+    } else if (first != 0 || last != field.size()) {
         field.erase(last);
         field.erase(0, first);
-    } else {
-        field.assign(value, first, last - first);
     }
     ApplyNameCase(field);
 }
@@ -91,7 +99,7 @@ void AssignName(std::string& field, const std::string& value) {
 
 std::string LowerText(const std::string& s) {
     std::string result(s);
-    for (char& c : result) c = LowerChar(c);
+    for (char& c : result) c = MapCase(LowerTable, c);
     return result;
 }
 
@@ -127,54 +135,18 @@ void TGood::WriteTo(TTextFile& file) const {
     CheckIO(file);
 }
 
-namespace {
-
-// Follows the last line of the file that the reads of a record reach. A
-// read that starts at the end of the data reaches no line: the data ended
-// with the line end before it.
-class TLineTracker {
-public:
-    TLineTracker(TTextFile& file, std::int64_t& lastLine) : FFile(file), FLastLine(lastLine) {
-        FLastLine = FFile.LineNumber();
-    }
-
-    void BeforeRead() { FLineExists = !FFile.Eof(); }
-    void AfterRead() {
-        if (FLineExists) FLastLine = FFile.LineNumber();
-    }
-
-private:
-    TTextFile& FFile;
-    std::int64_t& FLastLine;
-    bool FLineExists = false;
-};
-
-}  // namespace
-
-void TGood::ReadFrom(TTextFile& file) {
-    std::int64_t lastLine = 0;
-    ReadFrom(file, lastLine);
-}
-
 // All three lines are read before anything is validated, so a record whose
 // quantity cannot be read reports that first. Whatever fails, the good goes
 // back to the state of a new one and the caller gets the general error.
-void TGood::ReadFrom(TTextFile& file, std::int64_t& lastLine) {
-    TLineTracker lines(file, lastLine);
+void TGood::ReadFrom(TTextFile& file) {
     try {
-        lines.BeforeRead();
         file.ReadLine(FName);
-        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
-        lines.BeforeRead();
         file.ReadLine(FCountry);
-        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
-        lines.BeforeRead();
         file.ReadInt(FQuantity);
-        lines.AfterRead();
         file.ReadLn();
         CheckIO(file);
         SetName(FName);
@@ -186,4 +158,18 @@ void TGood::ReadFrom(TTextFile& file, std::int64_t& lastLine) {
         FQuantity = 0;
         throw Exception(error.Message());
     }
+}
+
+// A read that starts at the end of the data reaches no line: the data
+// ended with the line end before it. The record's first line counts even
+// when nothing of it could be read.
+void TGood::ReadFrom(TTextFile& file, std::int64_t& lastLine) {
+    const std::int64_t firstLine = file.LineNumber();
+    try {
+        ReadFrom(file);
+    } catch (const Exception&) {
+        lastLine = std::max(firstLine, file.LastLineReached());
+        throw;
+    }
+    lastLine = std::max(firstLine, file.LastLineReached());
 }

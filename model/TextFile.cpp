@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "TextFileSys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -236,6 +237,7 @@ struct TTextFile::TImpl {
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
     bool FNoMoreData = false;
+    bool FNoLoneCr = false;  // no CR before FEnd - 1 lacks an LF after it
 
     // Writing: the new content goes to FTempPath beside FTargetPath (the
     // bound file with its links followed); FOut holds what is not yet
@@ -290,6 +292,7 @@ struct TTextFile::TImpl {
         FIn.resize(ReadBlockSize);
         FPos = FEnd = 0;
         FNoMoreData = false;
+        FNoLoneCr = false;
         FLine = 1;
         FMidLine = false;
     }
@@ -318,7 +321,20 @@ struct TTextFile::TImpl {
             FEnd = static_cast<std::size_t>(static_cast<const char*>(stop) - FIn.data());
             FNoMoreData = true;
         }
+        FNoLoneCr = !HasLoneCr(FIn.data(), FEnd);
         return FPos < FEnd;
+    }
+
+    // Whether some CR in the block, its last byte aside, is not followed by
+    // LF. The last byte can only belong to a line whose LF lies in a later
+    // block, and such a line is read the slow way anyway. One pass without
+    // branches, so that it vectorises: far cheaper than a search per line.
+    static bool HasLoneCr(const char* block, std::size_t size) {
+        unsigned char lone = 0;
+        for (std::size_t i = 0; i + 1 < size; ++i) {
+            lone |= static_cast<unsigned char>((block[i] == '\r') & (block[i + 1] != '\n'));
+        }
+        return lone != 0;
     }
 
     bool Eof() {
@@ -327,8 +343,22 @@ struct TTextFile::TImpl {
     }
 
     void ReadLine(std::string& line) {
+        if (!CanRead()) return line.clear();
+        // Nearly every line ends inside the buffer, and a buffer without
+        // lone CRs needs no search for them: the text up to the LF, less a
+        // CR just before it, is copied once, and the LF stays unread at FPos.
+        if (FPos < FEnd && FNoLoneCr) {
+            const char* from = FIn.data() + FPos;
+            if (const void* found = std::memchr(from, '\n', FEnd - FPos)) {
+                const char* lf = static_cast<const char*>(found);
+                const std::size_t take = static_cast<std::size_t>(lf - from);
+                line.assign(from, take > 0 && lf[-1] == '\r' ? take - 1 : take);
+                FPos += take;
+                if (take > 0) FMidLine = true;
+                return;
+            }
+        }
         line.clear();
-        if (!CanRead()) return;
         while (Fill()) {
             const char* from = FIn.data() + FPos;
             const std::size_t available = FEnd - FPos;
@@ -354,39 +384,77 @@ struct TTextFile::TImpl {
         }
     }
 
+    void PassLineEnd() {
+        ++FPos;
+        ++FLine;
+        FMidLine = false;
+    }
+
     void ReadLn() {
         if (!CanRead()) return;
+        // Right after ReadLine the LF waits at FPos.
+        if (FPos < FEnd && FIn[FPos] == '\n') return PassLineEnd();
         while (Fill()) {
             const char* from = FIn.data() + FPos;
             const std::size_t available = FEnd - FPos;
             if (const void* lf = std::memchr(from, '\n', available)) {
-                FPos += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-                ++FLine;
-                FMidLine = false;
-                return;
+                FPos += static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+                return PassLineEnd();
             }
             FPos = FEnd;
             FMidLine = true;
         }
     }
 
+    // Skips the blanks before a number, across lines and blocks.
+    void SkipBlanks() {
+        while (Fill()) {
+            const char* const base = FIn.data();
+            std::size_t at = FPos;
+            while (at < FEnd && IsBlank(static_cast<unsigned char>(base[at]))) {
+                if (base[at] == '\n') {
+                    ++FLine;
+                    FMidLine = false;
+                } else {
+                    FMidLine = true;
+                }
+                ++at;
+            }
+            FPos = at;
+            if (at < FEnd) return;
+        }
+    }
+
+    static constexpr std::size_t MaxTaken = 32;
+
     void ReadInt(std::int32_t& value) {
         value = 0;
         if (!CanRead()) return;
-        while (Fill() && IsBlank(static_cast<unsigned char>(FIn[FPos]))) {
-            FMidLine = FIn[FPos] != '\n';
-            if (!FMidLine) ++FLine;
-            ++FPos;
-        }
-        constexpr std::size_t MaxTaken = 32;
-        char taken[MaxTaken];
+        SkipBlanks();
+        if (FPos == FEnd) return;  // end of the data (or a failed read): 0, no error
+        // Nearly always the run of the number ends inside the buffer and is
+        // converted where it stands; only a run that reaches the end of the
+        // buffer is gathered across blocks.
+        const char* const from = FIn.data() + FPos;
+        const std::size_t room = std::min(FEnd - FPos, MaxTaken);
         std::size_t size = 0;
+        while (size < room && !IsBlank(static_cast<unsigned char>(from[size]))) ++size;
+        FMidLine = true;
+        if (size == MaxTaken || size < FEnd - FPos) {
+            FPos += size;
+            return Convert(from, size, value);
+        }
+        char taken[MaxTaken];
+        size = 0;
         while (size < MaxTaken && Fill() && !IsBlank(static_cast<unsigned char>(FIn[FPos]))) {
             taken[size++] = FIn[FPos++];
-            FMidLine = true;
         }
-        if (size == 0 || Pending()) return;  // end of the data: 0, no error
-        if (!ParseNumber(taken, size, value)) {
+        if (Pending()) return;
+        Convert(taken, size, value);
+    }
+
+    void Convert(const char* text, std::size_t size, std::int32_t& value) {
+        if (!ParseNumber(text, size, value)) {
             value = 0;
             Record(CodeInvalidNumber);
         }
