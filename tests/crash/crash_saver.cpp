@@ -1,9 +1,16 @@
-// The crash test's saver: builds the registers A and B in memory and saves
-// them in turn, B first, to the goods file named by its argument, until it
-// is killed. It writes one byte to its standard output when it is about to
-// start the first save ('r') and one after every completed save ('s');
-// a failed save writes 'e' and its message to standard error, and ends it.
+// The crash test's saver: builds the registers A and B in memory once, then
+// for every 'A' or 'B' read from its standard input forks a saving process,
+// which saves them in turn, the one read first, to the goods file named by
+// the argument until it is killed. Building 400,000 goods takes longer than a save, and
+// much longer under the sanitizers; forked savers start at once.
+//
+// Reports on standard output, one byte each: the saving process writes 'r'
+// and its process id (a native int) when it starts, and 's' after every
+// completed save; when it has ended, this process writes 'k'. A failed save
+// writes 'e' and its message to standard error. End of input ends it.
 #include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CrashRegister.h"
@@ -12,8 +19,27 @@
 
 namespace {
 
-void Tell(char what) {
-    while (::write(STDOUT_FILENO, &what, 1) < 0) {
+void Tell(const void* bytes, std::size_t size) {
+    if (::write(STDOUT_FILENO, bytes, size) != static_cast<ssize_t>(size)) std::_Exit(3);
+}
+
+void Tell(char what) { Tell(&what, 1); }
+
+[[noreturn]] void SaveInTurnForever(const TGoods& first, const TGoods& second, const char* path) {
+    const int pid = static_cast<int>(::getpid());
+    Tell('r');
+    Tell(&pid, sizeof pid);
+    TTextFile file;
+    file.Assign(path);
+    for (bool nextIsFirst = true;; nextIsFirst = !nextIsFirst) {
+        try {
+            (nextIsFirst ? first : second).SaveToFile(file);
+        } catch (const Exception& error) {
+            Tell('e');
+            std::fprintf(stderr, "crash_saver: the save failed: %s\n", error.Message().c_str());
+            std::_Exit(1);
+        }
+        Tell('s');
     }
 }
 
@@ -26,17 +52,18 @@ int main(int argc, char** argv) {
     }
     const auto a = crash_register::Make('A');
     const auto b = crash_register::Make('B');
-    TTextFile file;
-    file.Assign(argv[1]);
-    Tell('r');
-    for (bool nextIsB = true;; nextIsB = !nextIsB) {
-        try {
-            (nextIsB ? *b : *a).SaveToFile(file);
-        } catch (const Exception& error) {
-            Tell('e');
-            std::fprintf(stderr, "crash_saver: the save failed: %s\n", error.Message().c_str());
-            return 1;
+    for (char command = 0; ::read(STDIN_FILENO, &command, 1) == 1;) {
+        if (command != 'A' && command != 'B') continue;
+        const pid_t saver = ::fork();
+        if (saver < 0) return 3;
+        if (saver == 0) {
+            if (command == 'A') SaveInTurnForever(*a, *b, argv[1]);
+            SaveInTurnForever(*b, *a, argv[1]);
         }
-        Tell('s');
+        int status = 0;
+        while (::waitpid(saver, &status, 0) < 0) {
+        }
+        Tell('k');
     }
+    return 0;
 }

@@ -3,8 +3,9 @@
 // content, never a mix or a truncation, with at most one temporary file
 // beside it, which a later save takes away.
 //
-// The kills run in a few lanes at once, each with a saver and a folder of
-// its own, so that the many savers' start-ups do not make the run long.
+// The saver program (crash_saver.cpp) builds its two registers once and
+// forks a saving process for every kill. The kills run in a few lanes at
+// once, each with a saver program and a folder of its own.
 //
 //   crash_test SAVER [KILLS]      ZAK_CRASH_SEED=n repeats a run's delays.
 #include <algorithm>
@@ -15,14 +16,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,9 +45,13 @@ constexpr int WaitMilliseconds = 30000;
 constexpr int CalibrationSaves = 3;
 constexpr int Lanes = 4;
 
+// In one piece: the file is read after every kill, several megabytes each.
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::string TempRoot() {
@@ -58,63 +64,81 @@ std::uint64_t SeedOfThisRun() {
     return std::random_device{}();
 }
 
-// The saver as a child process whose reports come through a pipe.
-class TSaver {
+// The saver program as a child process, through whose pipes savers are
+// started, and killed, one at a time.
+class TSaverProgram {
 public:
-    TSaver(const std::string& program, const std::string& goodsPath) {
-        int ends[2];
-        if (::pipe(ends) != 0) Die("pipe");
+    TSaverProgram(const std::string& program, const std::string& goodsPath) {
+        int commands[2];
+        int reports[2];
+        // Close-on-exec: the programs of the other lanes must not hold these ends.
+        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(reports, O_CLOEXEC) != 0) Die("pipe");
         FPid = ::fork();
         if (FPid < 0) Die("fork");
         if (FPid == 0) {
-            ::dup2(ends[1], STDOUT_FILENO);
-            ::close(ends[0]);
-            ::close(ends[1]);
+            ::dup2(commands[0], STDIN_FILENO);
+            ::dup2(reports[1], STDOUT_FILENO);
+            for (const int end : {commands[0], commands[1], reports[0], reports[1]}) ::close(end);
             ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), static_cast<char*>(nullptr));
             std::_Exit(127);
         }
-        ::close(ends[1]);
-        FReports = ends[0];
+        ::close(commands[0]);
+        ::close(reports[1]);
+        FCommands = commands[1];
+        FReports = reports[0];
     }
-    ~TSaver() {
-        Kill();
-        ::close(FReports);
-    }
-    TSaver(const TSaver&) = delete;
-    TSaver& operator=(const TSaver&) = delete;
-
-    // Waits for the next report; 0 when the saver ended or took too long.
-    char NextReport() {
-        struct pollfd ready = {FReports, POLLIN, 0};
-        if (::poll(&ready, 1, WaitMilliseconds) <= 0) return 0;
-        char report = 0;
-        return ::read(FReports, &report, 1) == 1 ? report : 0;
-    }
-
-    // SIGKILL, and wait until the process is gone. Returns the saves that
-    // it reported complete after its last report read so far.
-    int Kill() {
-        if (FPid <= 0) return 0;
-        ::kill(FPid, SIGKILL);
+    ~TSaverProgram() {
+        ::close(FCommands);  // end of input ends the program
         int status = 0;
         while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
         }
-        FPid = -1;
+        ::close(FReports);
+    }
+    TSaverProgram(const TSaverProgram&) = delete;
+    TSaverProgram& operator=(const TSaverProgram&) = delete;
+
+    // Starts a saver that saves `first` ('A' or 'B') first; returns its
+    // process id once it is about to begin that save, or 0.
+    pid_t StartSaver(char first) {
+        if (::write(FCommands, &first, 1) != 1 || NextReport() != 'r') return 0;
+        int pid = 0;
+        for (char& byte : std::span(reinterpret_cast<char*>(&pid), sizeof pid)) {
+            if (!Read(byte)) return 0;
+        }
+        return static_cast<pid_t>(pid);
+    }
+
+    // Waits for the next report; 0 when the program ended or took too long.
+    char NextReport() {
+        char report = 0;
+        return Read(report) ? report : 0;
+    }
+
+    // SIGKILL, and wait until the program has seen the saver end. Returns
+    // the saves that it completed after the last report read, or -1.
+    int Kill(pid_t saver) {
+        ::kill(saver, SIGKILL);
         int saves = 0;
-        char block[256];
-        for (ssize_t got; (got = ::read(FReports, block, sizeof block)) > 0;) {
-            saves += static_cast<int>(std::count(block, block + got, 's'));
+        for (char report; (report = NextReport()) != 'k';) {
+            if (report == 0) return -1;
+            if (report == 's') ++saves;
         }
         return saves;
     }
 
 private:
+    bool Read(char& byte) {
+        struct pollfd ready = {FReports, POLLIN, 0};
+        return ::poll(&ready, 1, WaitMilliseconds) > 0 && ::read(FReports, &byte, 1) == 1;
+    }
+
     [[noreturn]] static void Die(const char* what) {
         std::perror(what);
         std::exit(2);
     }
 
     pid_t FPid = -1;
+    int FCommands = -1;
     int FReports = -1;
 };
 
@@ -131,6 +155,7 @@ public:
         FGoodsPath = FFolder + "/goods.txt";
     }
     ~TCrashRun() {
+        FProgram.reset();
         std::error_code ignored;
         fs::remove_all(FFolder, ignored);
     }
@@ -152,14 +177,15 @@ public:
 
 private:
     // Each saver is killed after a random delay from the start of its first
-    // save, spread over its first two saves: B over A, then A over B.
+    // save, spread over its first two saves. Its first save writes the
+    // content that the file does not hold, so that every save is a change.
     void KillAtRandom(TClock::time_point start) {
         std::uniform_int_distribution<std::int64_t> delay(0, 2 * FSaveMicroseconds);
         while (FKills < FKillsWanted && FFaults.empty() && TClock::now() - start < TimeBudget) {
-            TSaver saver(FSaver, FGoodsPath);
-            if (saver.NextReport() != 'r') return Fault("the saver did not start");
+            const pid_t saver = FProgram->StartSaver(FHeld == 'A' ? 'B' : 'A');
+            if (saver == 0) return Fault("the saver did not start");
             std::this_thread::sleep_for(std::chrono::microseconds(delay(FRandom)));
-            AfterKill(saver.Kill());
+            AfterKill(FProgram->Kill(saver));
         }
         if (FKills < FKillsWanted && FFaults.empty()) Fault("only " + std::to_string(FKills) + " kills in the time");
     }
@@ -191,20 +217,22 @@ private:
     // A save's duration, from a saver that runs a few saves undisturbed.
     // Its kill is the first of the run.
     bool Calibrate() {
-        TSaver saver(FSaver, FGoodsPath);
-        if (saver.NextReport() != 'r') return Fail("the saver did not start");
+        FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath);
+        const pid_t saver = FProgram->StartSaver('B');
+        if (saver == 0) return Fail("the saver did not start");
         const auto from = TClock::now();
         for (int save = 0; save < CalibrationSaves; ++save) {
-            if (saver.NextReport() != 's') return Fail("the saver did not complete its saves");
+            if (FProgram->NextReport() != 's') return Fail("the saver did not complete its saves");
         }
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from);
         FSaveMicroseconds = std::max<std::int64_t>(1, took.count() / CalibrationSaves);
-        AfterKill(saver.Kill());
+        AfterKill(FProgram->Kill(saver));
         return true;
     }
 
     void AfterKill(int savesAfterLastReport) {
         ++FKills;
+        if (savesAfterLastReport < 0) return Fault("kill " + std::to_string(FKills) + ": the saver did not end");
         FSavesSeen += savesAfterLastReport;
         std::vector<std::string> others;
         for (const auto& entry : fs::directory_iterator(FFolder)) {
@@ -215,8 +243,8 @@ private:
 
         if (!fs::exists(FGoodsPath)) return Fault("kill " + std::to_string(FKills) + ": goods.txt is gone");
         const std::string bytes = ReadFile(FGoodsPath);
-        if (bytes == FContentA) ++FFoundA;
-        else if (bytes == FContentB) ++FFoundB;
+        if (bytes == FContentA) ++FFoundA, FHeld = 'A';
+        else if (bytes == FContentB) ++FFoundB, FHeld = 'B';
         else Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
     }
 
@@ -269,6 +297,7 @@ private:
     void Fault(const std::string& fault) { FFaults.push_back(fault); }
 
     std::string FSaver;
+    std::unique_ptr<TSaverProgram> FProgram;
     int FKillsWanted;
     std::mt19937_64 FRandom;
     int FLane;
@@ -278,6 +307,7 @@ private:
     std::string FContentB;
     std::int64_t FSaveMicroseconds = 0;
     int FKills = 0;
+    char FHeld = 'A';  // what goods.txt held after the last kill
     int FFoundA = 0;
     int FFoundB = 0;
     int FLeftTemporary = 0;

@@ -57,6 +57,17 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether the file holds exactly these bytes; tells sizes and the first
+// difference rather than printing whole registers.
+::testing::AssertionResult Holds(const std::string& path, const std::string& expected) {
+    if (!fs::exists(path)) return ::testing::AssertionFailure() << path << " is missing";
+    const std::string actual = ReadBytes(path);
+    if (actual == expected) return ::testing::AssertionSuccess();
+    const auto [differs, unused] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return ::testing::AssertionFailure() << path << " holds " << actual.size() << " bytes instead of "
+                                         << expected.size() << ", first different at byte " << (differs - actual.begin());
+}
+
 // The goods as name/country/quantity lines, to compare collections whole.
 std::vector<std::string> Snapshot(const TGoods& goods) {
     std::vector<std::string> lines;
@@ -292,15 +303,14 @@ TEST_P(InjectedSaveFault, KeepsTheFileTheGoodsAndNothingBeside) {
         message = Save();
     }
     EXPECT_EQ(message, fault.Message);
-    EXPECT_TRUE(ReadBytes(FPath) == (fault.After == TAfter::OldContent ? FOld : SavedForm(FGoods)))
-        << "goods.txt holds " << ReadBytes(FPath).size() << " bytes";
+    EXPECT_TRUE(Holds(FPath, fault.After == TAfter::OldContent ? FOld : SavedForm(FGoods)));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the save left a descriptor open";
     EXPECT_TRUE(Snapshot(FGoods) == FBefore) << "the save changed the collection";
 
     // Once the system works again, the same file saves.
     EXPECT_EQ(Save(), "");
-    EXPECT_TRUE(ReadBytes(FPath) == SavedForm(FGoods));
+    EXPECT_TRUE(Holds(FPath, SavedForm(FGoods)));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -320,11 +330,11 @@ TEST_F(GoodsSaveFaults, FailedSaveAfterAFailedLoadKeepsTheFileAndNoCopy) {
         guard.Calls().Write = &Write;  // the copy is written first
         EXPECT_EQ(Save(), "I/O error 112");
     }
-    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_TRUE(Holds(FPath, broken));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     EXPECT_EQ(Save(), "");
-    EXPECT_EQ(ReadBytes(FPath + ".bak"), broken);
-    EXPECT_TRUE(ReadBytes(FPath) == SavedForm(FGoods));
+    EXPECT_TRUE(Holds(FPath + ".bak", broken));
+    EXPECT_TRUE(Holds(FPath, SavedForm(FGoods)));
 }
 
 // ---- the conditions of a real system, as an unprivileged user -----------------------
@@ -336,7 +346,7 @@ TEST_F(GoodsFileAsNobody, ReadOnlyFileRefusesTheSaveAndStays) {
     ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);
     EXPECT_EQ(Save(), "File access denied");
     EXPECT_EQ(Save(), "File access denied");
-    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_TRUE(Holds(FPath, FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     EXPECT_TRUE(Snapshot(FGoods) == FBefore);
 }
@@ -350,7 +360,7 @@ TEST_F(GoodsFileAsNobody, ReadOnlyFileAfterAFailedLoadStaysAndNoCopyIsLeft) {
     TGoods loaded;
     EXPECT_EQ(Load(loaded), "Строка пустая!");
     EXPECT_EQ(Save(), "File access denied");
-    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_TRUE(Holds(FPath, broken));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -359,7 +369,7 @@ TEST_F(GoodsFileAsNobody, ReadOnlyFolderRefusesTheSaveAndStays) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     EXPECT_EQ(Save(), "File access denied");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
-    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_TRUE(Holds(FPath, FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -371,7 +381,7 @@ TEST_F(GoodsFileAsNobody, UnreadableFileFailsTheLoadAndIsNotOverwritten) {
     EXPECT_TRUE(Snapshot(FGoods) == FBefore);
     EXPECT_EQ(Save(), "File access denied");
     ASSERT_EQ(::chmod(FPath.c_str(), 0600), 0);
-    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_TRUE(Holds(FPath, FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -430,6 +440,11 @@ void LoadAndSaveWithFreeDescriptors(const std::string& path, int free) {
     file.Assign(path);
     TGoods goods;
     goods.Add(MakeGood("Рис", "Китай", 1));
+    // The undefined-behaviour checker tests the type of an object through a
+    // pipe the first time that it meets the type: it meets the errors here,
+    // while descriptors are still free.
+    MessageOf([] { throw EInOutError(4); });
+    MessageOf([] { throw Exception("warm-up"); });
     LeaveFreeDescriptors(free);
     std::fprintf(stderr, "load: %s\n", Outcome(MessageOf([&] { goods.LoadFromFile(file); })).c_str());
     std::fprintf(stderr, "save: %s\n", Outcome(MessageOf([&] { goods.SaveToFile(file); })).c_str());
@@ -440,7 +455,7 @@ TEST_F(GoodsFileAsNobody, NoFreeDescriptorGivesTooManyOpenFiles) {
     if (asnobody::RerunAsNobody()) return;
     EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 0), ::testing::ExitedWithCode(0),
                 "load: Too many open files\nsave: Too many open files\n");
-    EXPECT_EQ(ReadBytes(FPath), FOld);
+    EXPECT_TRUE(Holds(FPath, FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -448,7 +463,7 @@ TEST_F(GoodsFileAsNobody, NoFreeDescriptorGivesTooManyOpenFiles) {
 TEST_F(GoodsFileAsNobody, OneFreeDescriptorLoadsAndSaves) {
     if (asnobody::RerunAsNobody()) return;
     EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0), "load: \nsave: \n");
-    EXPECT_EQ(ReadBytes(FPath), Cp("Рис\r\nКитай\r\n1\r\n") + FOld);
+    EXPECT_TRUE(Holds(FPath, Cp("Рис\r\nКитай\r\n1\r\n") + FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -460,7 +475,7 @@ TEST_F(GoodsFileAsNobody, OneFreeDescriptorCannotKeepTheCopyAside) {
     WriteBytes(FPath, broken);
     EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0),
                 "load: Строка пустая!\nsave: Too many open files\n");
-    EXPECT_EQ(ReadBytes(FPath), broken);
+    EXPECT_TRUE(Holds(FPath, broken));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
