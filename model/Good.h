@@ -1,6 +1,7 @@
 // One good of the register and the name rule for names and countries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,13 @@ public:
     TGood() = default;
     TGood(const TGood&) = delete;
     TGood& operator=(const TGood&) = delete;
+
+    // Goods are made and freed one by one, as ever, but their memory comes
+    // from a pool of large blocks: a loaded register holds a million goods,
+    // and the pool makes each one cheaper to make and smaller than the
+    // general allocator does.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* good, std::size_t size) noexcept;
 
     const std::string& Name() const noexcept { return FName; }
     const std::string& Country() const noexcept { return FCountry; }

@@ -61,6 +61,29 @@ TEST(CaseFunctions, LowerTextKeepsLengthAndEveryByteValue) {
     EXPECT_EQ(LowerText(""), "");
 }
 
+// Longer texts are lowered several bytes at a time: every byte value, at
+// every place of such a group and beside varied neighbours, must still be
+// lowered on its own, with nothing spilling into the bytes around it.
+TEST(CaseFunctions, LowerTextMapsEveryByteAtEveryPlaceOfALongText) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int value = 0; value < 256; ++value) {
+            std::string text(length, '\0');
+            for (std::size_t i = 0; i < length; ++i) {
+                text[i] = static_cast<char>((value + static_cast<int>(i) * 37) % 256);
+            }
+            const std::string lowered = LowerText(text);
+            ASSERT_EQ(lowered.size(), length);
+            for (std::size_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                ASSERT_EQ(lowered[i], ExpectedLower(byte)) << "byte " << int{byte} << " at " << i << " of " << length;
+            }
+            const std::string name = NormalizeName("x" + text.substr(0, std::min<std::size_t>(length, 30)) + "Z");
+            ASSERT_EQ(name, "X" + LowerText(text.substr(0, std::min<std::size_t>(length, 30))) + "z")
+                << "length " << length << ", first byte " << value;
+        }
+    }
+}
+
 TEST(NameRule, EverySingleByteIsABlankOrBecomesItsUpperCase) {
     for (int value = 0; value < 256; ++value) {
         const std::string text(1, static_cast<char>(value));
