@@ -199,7 +199,21 @@ std::string SavedForm(const TGoods& goods) {
     return bytes;
 }
 
-std::string Printable(std::string_view bytes) { return cp1251::ToUtf8(bytes); }
+// UTF-8 for the terminal, with control bytes written as \xNN so that none
+// is lost (a NUL would end the message).
+std::string Printable(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32) {
+            text += cp1251::ToUtf8(std::string_view(&c, 1));
+            continue;
+        }
+        static const char hex[] = "0123456789abcdef";
+        text += {'\\', 'x', hex[b >> 4], hex[b & 15]};
+    }
+    return text;
+}
 
 std::string Describe(const TGoods& goods) {
     std::ostringstream text;
