@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "Cp1251.h"
@@ -104,10 +106,14 @@ void LowerInPlace(char* from, std::size_t size) {
     for (; size > 0; ++from, --size) *from = MapCase(LowerTable, *from);
 }
 
-// UpperChar of the first character, LowerText of the rest, in place.
+// UpperChar of the first character, LowerText of the rest, in place. The
+// words start with the first byte, where the copy that filled the name
+// started its stores: a word that straddled two stores would wait for
+// both.
 void ApplyNameCase(std::string& name) {
-    name[0] = MapCase(UpperTable, name[0]);
-    LowerInPlace(name.data() + 1, name.size() - 1);
+    const char first = name[0];
+    LowerInPlace(name.data(), name.size());
+    name[0] = MapCase(UpperTable, first);
 }
 
 // Stores NormalizeName(value) in field. The value is checked before the
@@ -153,16 +159,46 @@ void TGood::SetQuantity(std::int32_t value) {
     FQuantity = value;
 }
 
+namespace {
+
+// The longest record that WriteTo puts together in one piece: two names of
+// the rule's length, the longest quantity and three line ends.
+constexpr std::size_t MaxQuantityDigits = 11;  // -2147483648
+constexpr std::size_t RecordRoom = 2 * MaxNameLength + MaxQuantityDigits + 3 * 2;
+
+char* Put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+}  // namespace
+
+// The three lines go to the file in one write, then the file is flushed:
+// a save makes a few text-file calls per record instead of eleven. Fields
+// longer than the name rule allows, which no setter leaves behind, are
+// written line by line.
 void TGood::WriteTo(TTextFile& file) const {
-    file.Write(FName);
-    file.WriteLn();
-    CheckIO(file);
-    file.Write(FCountry);
-    file.WriteLn();
-    CheckIO(file);
-    file.WriteInt(FQuantity);
-    file.WriteLn();
-    CheckIO(file);
+    if (FName.size() <= MaxNameLength && FCountry.size() <= MaxNameLength) {
+        char record[RecordRoom];
+        char* at = Put(record, FName);
+        at = Put(at, "\r\n");
+        at = Put(at, FCountry);
+        at = Put(at, "\r\n");
+        at = std::to_chars(at, record + RecordRoom, FQuantity).ptr;
+        at = Put(at, "\r\n");
+        file.Write(std::string_view(record, static_cast<std::size_t>(at - record)));
+        CheckIO(file);
+    } else {
+        file.Write(FName);
+        file.WriteLn();
+        CheckIO(file);
+        file.Write(FCountry);
+        file.WriteLn();
+        CheckIO(file);
+        file.WriteInt(FQuantity);
+        file.WriteLn();
+        CheckIO(file);
+    }
     file.Flush();
     CheckIO(file);
 }
