@@ -226,7 +226,7 @@ struct TTextFile::TImpl {
     std::string FPath;
     TMode FMode = TMode::Closed;
     int FFd = -1;
-    int FCode = 0;
+    int& FCode;  // the owner's, so that CheckIO can test it inline
     std::int64_t FLine = 1;
     bool FMidLine = false;  // bytes of line FLine have been consumed
     bool FPreserve = false;
@@ -250,7 +250,10 @@ struct TTextFile::TImpl {
     dev_t FTempDevice = 0;
     ino_t FTempInode = 0;
 
+    explicit TImpl(int& code) : FCode(code) {}
     ~TImpl() { Abandon(); }
+    TImpl(const TImpl&) = delete;
+    TImpl& operator=(const TImpl&) = delete;
 
     bool Pending() const { return FCode != 0; }
     void Record(int code) {
@@ -656,7 +659,7 @@ struct TTextFile::TImpl {
     }
 };
 
-TTextFile::TTextFile() : FImpl(std::make_unique<TImpl>()) {}
+TTextFile::TTextFile() : FImpl(std::make_unique<TImpl>(FCode)) {}
 TTextFile::~TTextFile() = default;
 
 void TTextFile::Assign(std::string path) {
@@ -685,11 +688,6 @@ void TTextFile::WriteInt(std::int32_t value) {
 void TTextFile::WriteLn() { FImpl->Write("\r\n"); }
 void TTextFile::Flush() { FImpl->Flush(); }
 
-int TTextFile::IOResult() noexcept {
-    const int code = FImpl->FCode;
-    FImpl->FCode = 0;
-    return code;
-}
 
 std::int64_t TTextFile::LineNumber() const noexcept { return FImpl->FLine; }
 
@@ -700,6 +698,4 @@ std::int64_t TTextFile::LastLineReached() const noexcept {
 void TTextFile::PreserveOnNextRewrite() noexcept { FImpl->FPreserve = true; }
 bool TTextFile::PreservePending() const noexcept { return FImpl->FPreserve; }
 
-void CheckIO(TTextFile& file) {
-    if (const int code = file.IOResult()) throw EInOutError(code);
-}
+void RaiseInOutError(int code) { throw EInOutError(code); }

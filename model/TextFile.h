@@ -59,7 +59,11 @@ public:
     void Flush();
 
     // The recorded error code (0 for none); reading it clears it.
-    int IOResult() noexcept;
+    int IOResult() noexcept {
+        const int code = FCode;
+        FCode = 0;
+        return code;
+    }
 
     // 1-based number of the line where the next read starts.
     std::int64_t LineNumber() const noexcept;
@@ -73,9 +77,16 @@ public:
     bool PreservePending() const noexcept;
 
 private:
+    int FCode = 0;
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
 
-// Raises EInOutError when the file has a recorded error code.
-void CheckIO(TTextFile& file);
+// Raises EInOutError with the code.
+[[noreturn]] void RaiseInOutError(int code);
+
+// Raises EInOutError when the file has a recorded error code. Inline: the
+// goods file is tested after every step of every record.
+inline void CheckIO(TTextFile& file) {
+    if (const int code = file.IOResult()) RaiseInOutError(code);
+}
