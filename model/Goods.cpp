@@ -263,7 +263,14 @@ void TGoods::LoadFromFile(TTextFile& file) {
 void TGoods::SaveToFile(TTextFile& file) const {
     file.Rewrite();
     CheckIO(file);
-    for (const auto& good : FItems) good->WriteTo(file);
+    try {
+        for (const auto& good : FItems) good->WriteTo(file);
+    } catch (...) {
+        // The new content is incomplete: it goes at once, with its
+        // descriptor, and the bound file keeps what it held.
+        file.Discard();
+        throw;
+    }
     file.Close();
     CheckIO(file);
 }

@@ -262,7 +262,7 @@ struct TTextFile::TImpl {
     void RecordErrno(int error, TOpening opening) { Record(ErrorCodeOf(error, opening)); }
 
     // Closes the file without putting any new content in place.
-    void Abandon() {
+    void Abandon() noexcept {
         if (FMode == TMode::Writing) {
             CloseQuietly(FFd);
             if (TemporaryIsOurs()) UnlinkQuietly(FTempPath);
@@ -673,6 +673,7 @@ void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }
 void TTextFile::Close() { FImpl->Close(); }
 bool TTextFile::IsOpen() const noexcept { return FImpl->FMode != TImpl::TMode::Closed; }
+void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
 bool TTextFile::Eof() { return FImpl->Eof(); }
 void TTextFile::ReadLine(std::string& line) { FImpl->ReadLine(line); }

@@ -41,6 +41,9 @@ public:
     // durable and puts it in place of the bound file.
     void Close();
     bool IsOpen() const noexcept;
+    // Closes the file without writing anything out: after Rewrite, the new
+    // content is thrown away and the bound file stays as it was.
+    void Discard() noexcept;
 
     // Reading.
     bool Eof();
