@@ -222,10 +222,12 @@ namespace {
 #endif
 
 // Slots of one size cut from blocks of 64 KiB: a freed slot goes on a list
-// for the next good, and once no good is left at all, every block goes back
-// to the general allocator. A spin lock guards it: goods are made on one
-// thread at a time nearly always, and an uncontended lock costs one atomic
-// exchange.
+// for the next good. The blocks are kept for the life of the process, so
+// the memory of a register that was freed serves the next one: taking a
+// hundred megabytes afresh from the system costs more than reading the
+// file they are filled from. A spin lock guards the pool: goods are made
+// on one thread at a time nearly always, and an uncontended lock costs one
+// atomic exchange.
 class TGoodPool {
 public:
     constexpr TGoodPool() = default;
@@ -233,7 +235,6 @@ public:
     void* Take() {
         const TLock lock(FBusy);
         if (FFree == nullptr && FUnused == FEnd) AddBlock();  // may raise bad_alloc
-        ++FLive;
         if (FFree != nullptr) {
             TSlot* const slot = FFree;
             FFree = slot->Next;
@@ -249,7 +250,6 @@ public:
         auto* const slot = static_cast<TSlot*>(good);
         slot->Next = FFree;
         FFree = slot;
-        if (--FLive == 0) ReleaseBlocks();
     }
 
 private:
@@ -287,22 +287,11 @@ private:
         FEnd = FUnused + (BlockSize - HeaderSize) / SlotSize * SlotSize;
     }
 
-    void ReleaseBlocks() noexcept {
-        while (FBlocks != nullptr) {
-            TBlock* const previous = FBlocks->Previous;
-            ::operator delete(FBlocks);
-            FBlocks = previous;
-        }
-        FFree = nullptr;
-        FUnused = FEnd = nullptr;
-    }
-
     std::atomic_flag FBusy;
-    TBlock* FBlocks = nullptr;
+    TBlock* FBlocks = nullptr;  // every block, newest first: all stay in use
     TSlot* FFree = nullptr;
     char* FUnused = nullptr;  // the unused slots of the newest block, up to FEnd
     char* FEnd = nullptr;
-    std::size_t FLive = 0;
 };
 
 // Never destroyed: goods that outlive static destruction may still be freed.
