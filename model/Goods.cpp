@@ -234,11 +234,12 @@ void TGoods::LoadFromFile(TTextFile& file) {
             ++record;
             const std::int64_t firstLine = file.LineNumber();
             auto good = std::make_unique<TGood>();
-            std::int64_t lastLine = firstLine;
             try {
-                good->ReadFrom(file, lastLine);
+                good->ReadFrom(file);
             } catch (const Exception&) {
-                FLoadFailure = TLoadFailure{record, firstLine, lastLine};
+                // A read that started at the end of the data reached no
+                // line; the record's first line counts all the same.
+                FLoadFailure = TLoadFailure{record, firstLine, std::max(firstLine, file.LastLineReached())};
                 throw;
             }
             Add(std::move(good));

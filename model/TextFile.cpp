@@ -167,8 +167,23 @@ int ResolveLinks(std::string& path) {
     return ELOOP;
 }
 
+// The value of at most nine plain digits, which cannot overflow; false for
+// anything else, which the full rules then decide.
+bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
+    if (size > 9) return false;
+    std::uint32_t magnitude = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])) - '0';
+        if (digit > 9) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    value = static_cast<std::int32_t>(magnitude);
+    return true;
+}
+
 // The 32-bit value of the bytes that the number reader took, or nothing.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
+    if (ParsePlainDigits(text, size, value)) return true;  // nearly every quantity
     std::size_t at = 0;
     bool negative = false;
     if (at < size && (text[at] == '+' || text[at] == '-')) {
