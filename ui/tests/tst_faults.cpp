@@ -217,6 +217,17 @@ bool RerunAsNobody() {
     return true;
 }
 
+// UndefinedBehaviorSanitizer tests through a pipe of its own whether it may
+// read an object's memory when it checks the object's dynamic type; with no
+// descriptor left every such check reports an "invalid vptr" that is none.
+// The plain build runs these rows.
+#if defined(__SANITIZE_ADDRESS__)
+#define SkipWhereSanitizersNeedDescriptors(fault)                                                      \
+    if ((fault) == NoFreeDescriptors) QSKIP("the sanitizers need free descriptors of their own")
+#else
+#define SkipWhereSanitizersNeedDescriptors(fault) static_cast<void>(fault)
+#endif
+
 // ---- the window -------------------------------------------------------------
 
 QStringList RowTexts(TStringGrid& grid, int row) {
@@ -376,8 +387,9 @@ void TFaultsTest::faultAtStartUp_data() {
 // between and afterwards it is lifted, so the file can be checked and, at
 // the end, a country and a good added through the dialogs.
 void TFaultsTest::faultAtStartUp() {
-    if (RerunAsNobody()) return;
     QFETCH(int, fault);
+    SkipWhereSanitizersNeedDescriptors(fault);
+    if (RerunAsNobody()) return;
     QFETCH(QString, startMessage);
     QFETCH(QString, saveMessage);
     QFETCH(bool, keptAside);
@@ -478,8 +490,9 @@ void TFaultsTest::faultOnSave_data() {
 // The window starts on three goods; the fault comes just before the
 // command's save and goes right after it.
 void TFaultsTest::faultOnSave() {
-    if (RerunAsNobody()) return;
     QFETCH(int, fault);
+    SkipWhereSanitizersNeedDescriptors(fault);
+    if (RerunAsNobody()) return;
     QFETCH(QString, message);
     QFETCH(QString, command);
     QFETCH(QByteArray, changed);
