@@ -8,6 +8,7 @@
 #include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
+#include "Fonts.h"
 #include "Errors.h"
 #include "Good.h"
 #include "ListBox.h"
@@ -24,6 +25,7 @@ void TEditCountryDialog::BuildControls() {
     Label1 = new QLabel(QStringLiteral("Введите название страны"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(16, 16, 155, 16);
+    FitLabelText(Label1, 209);  // the caption may use the width of the field below
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 40, 209, 24);

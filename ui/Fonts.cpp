@@ -1,6 +1,8 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 
 QFont PixelFont(const QString& family, int pixelHeight) {
     const bool present = QFontDatabase::hasFamily(family);
@@ -14,4 +16,16 @@ QFont PixelFont(const QString& family, int pixelHeight) {
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     return font;
+}
+
+void FitLabelText(QLabel* label, int width) {
+    constexpr int kNarrowest = 50;  // per cent of the normal width
+    QFont font = label->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (stretch > kNarrowest && QFontMetrics(font).horizontalAdvance(label->text()) > width) {
+        stretch -= 5;
+        font.setStretch(stretch);
+    }
+    label->setFont(font);
+    label->resize(width, label->height());
 }

@@ -8,6 +8,7 @@
 #include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
+#include "Fonts.h"
 #include "Errors.h"
 #include "Good.h"
 #include "ListBox.h"
@@ -49,6 +50,11 @@ void TGoodEditDialog::BuildControls() {
     SpinEdit1->SetValue(0);
     BtnSave = Place(new QPushButton(QStringLiteral("Сохранить"), this), "BtnSave", QRect(24, 120, 129, 25));
     BtnCancel = Place(new QPushButton(QStringLiteral("Отмена"), this), "BtnCancel", QRect(216, 120, 129, 25));
+
+    // Each caption may use the room up to the control beside it.
+    FitLabelText(Label1, 116);
+    FitLabelText(Label2, 132);
+    FitLabelText(Label3, 228);
 
     BindButton(BtnSave, mrOk, [this] { BtnSaveClick(); });
     BindButton(BtnCancel, mrCancel);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,8 +67,9 @@ void TestCountryEditor::layout() {
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     QCOMPARE(dialog.Label1->objectName(), QStringLiteral("Label1"));
-    QCOMPARE(dialog.Label1->geometry(), QRect(16, 16, 155, 16));
+    QCOMPARE(dialog.Label1->geometry(), QRect(16, 16, 209, 16));  // the caption may take the field's width
     QCOMPARE(dialog.Label1->text(), QStringLiteral("Введите название страны"));
+    QVERIFY(QFontMetrics(dialog.Label1->font()).horizontalAdvance(dialog.Label1->text()) <= dialog.Label1->width());
     QCOMPARE(dialog.Edit1->objectName(), QStringLiteral("Edit1"));
     QCOMPARE(dialog.Edit1->geometry(), QRect(16, 40, 209, 24));
     QCOMPARE(dialog.BtnSave->objectName(), QStringLiteral("BtnSave"));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,8 +109,9 @@ void TestGoodEditor::layout() {
         QRect Geometry;
     };
     const TPlace places[] = {
-        {dialog.Label1, "Label1", {16, 16, 108, 18}},     {dialog.Label2, "Label2", {16, 48, 129, 18}},
-        {dialog.Label3, "Label3", {16, 80, 223, 18}},     {dialog.Edit1, "Edit1", {136, 16, 217, 26}},
+        // Captions take the room up to the control beside them.
+        {dialog.Label1, "Label1", {16, 16, 116, 18}},     {dialog.Label2, "Label2", {16, 48, 132, 18}},
+        {dialog.Label3, "Label3", {16, 80, 228, 18}},     {dialog.Edit1, "Edit1", {136, 16, 217, 26}},
         {dialog.ComboBox1, "ComboBox1", {152, 48, 201, 26}}, {dialog.SpinEdit1, "SpinEdit1", {248, 80, 105, 28}},
         {dialog.BtnSave, "BtnSave", {24, 120, 129, 25}},  {dialog.BtnCancel, "BtnCancel", {216, 120, 129, 25}},
     };
@@ -120,6 +122,11 @@ void TestGoodEditor::layout() {
     QCOMPARE(dialog.Label1->text(), QStringLiteral("Наименование"));
     QCOMPARE(dialog.Label2->text(), QStringLiteral("Страна-импортёр"));
     QCOMPARE(dialog.Label3->text(), QStringLiteral("Количество единиц товара, шт."));
+    for (const QLabel* label : {dialog.Label1, dialog.Label2, dialog.Label3}) {
+        // Whatever face the system has, no caption is cut off.
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->objectName()));
+    }
     QCOMPARE(dialog.BtnSave->text(), QStringLiteral("Сохранить"));
     QCOMPARE(dialog.BtnCancel->text(), QStringLiteral("Отмена"));
     for (auto* button : {dialog.BtnSave, dialog.BtnCancel}) {
