@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -221,11 +222,28 @@ TStringArray TGoods::GetCountries() const {
     return result;
 }
 
+// Room for the goods of a file of this size, so that a large register is
+// not copied to ever larger storage while it loads, with the pages of every
+// copy taken afresh. A guess from a record's usual size: storage that a
+// shorter register leaves unused costs address space only, and a register
+// of shorter records grows the storage as usual.
+void TGoods::ReserveFor(std::int64_t fileBytes) {
+    constexpr std::int64_t UsualRecordBytes = 20;
+    constexpr std::int64_t MostReserved = std::int64_t{1} << 24;
+    const std::int64_t expected = std::min(fileBytes / UsualRecordBytes, MostReserved);
+    try {
+        FItems.reserve(FItems.size() + static_cast<std::size_t>(expected));
+    } catch (const std::bad_alloc&) {
+        // Only a guess: without the room the load grows the storage as usual.
+    }
+}
+
 void TGoods::LoadFromFile(TTextFile& file) {
     FLoadFailure = TLoadFailure{};
     try {
         file.Reset();
         CheckIO(file);
+        ReserveFor(file.SizeWhenOpened());
         std::int32_t record = 0;
         for (;;) {
             const bool atEnd = file.Eof();

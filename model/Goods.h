@@ -60,6 +60,8 @@ public:
     const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
 
 private:
+    void ReserveFor(std::int64_t fileBytes);
+
     std::vector<std::unique_ptr<TGood>> FItems;
     std::int32_t FCount = 0;
     TLoadFailure FLoadFailure;

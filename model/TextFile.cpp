@@ -253,6 +253,7 @@ struct TTextFile::TImpl {
     std::size_t FEnd = 0;
     bool FNoMoreData = false;
     bool FNoLoneCr = false;  // no CR before FEnd - 1 lacks an LF after it
+    std::int64_t FSize = 0;  // of the file open for reading
 
     // Writing: the new content goes to FTempPath beside FTargetPath (the
     // bound file with its links followed); FOut holds what is not yet
@@ -307,6 +308,7 @@ struct TTextFile::TImpl {
         }
         FFd = fd;
         FMode = TMode::Reading;
+        FSize = static_cast<std::int64_t>(info.st_size);
         FIn.resize(ReadBlockSize);
         FPos = FEnd = 0;
         FNoMoreData = false;
@@ -690,6 +692,9 @@ void TTextFile::Close() { FImpl->Close(); }
 bool TTextFile::IsOpen() const noexcept { return FImpl->FMode != TImpl::TMode::Closed; }
 void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
+std::int64_t TTextFile::SizeWhenOpened() const noexcept {
+    return FImpl->FMode == TImpl::TMode::Reading ? FImpl->FSize : 0;
+}
 bool TTextFile::Eof() { return FImpl->Eof(); }
 void TTextFile::ReadLine(std::string& line) { FImpl->ReadLine(line); }
 void TTextFile::ReadLn() { FImpl->ReadLn(); }

@@ -46,6 +46,9 @@ public:
     void Discard() noexcept;
 
     // Reading.
+    // The size in bytes of the file open for reading, as it was opened; 0
+    // when it is not open for reading. A hint: the data may end earlier.
+    std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
     void ReadLine(std::string& line);  // up to the line end, which stays unread
     void ReadLn();                     // skip past the next line end
