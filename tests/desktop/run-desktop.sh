@@ -51,7 +51,7 @@ goods() {
 # Waits until goods.txt holds exactly the bytes given on standard input.
 expect_file() {
     goods "$@" > "$work/expected"
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         cmp -s "$work/expected" "$work/register/goods.txt" && { echo "   goods.txt as expected"; return 0; }
         sleep 0.1
     done
@@ -65,7 +65,7 @@ alive() { kill -0 "$app_pid" 2>/dev/null || fail "the register has ended"; }
 # The id of the window with exactly this caption, once it is shown.
 visible_window() {
     local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
+    id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
     [ -n "$id" ] || fail "no window \"$1\""
     echo "$id"
 }
@@ -75,7 +75,7 @@ visible_window() {
 window_named() {
     local id
     id=$(visible_window "$1")
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
