@@ -3,7 +3,7 @@
 # its goods.txt.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=${ZAK_BUILD_DIR:-$here/build}
+build=${ZAK_BUILD_DIR:-$here/build-run}
 
 bash "$here/scripts/install-deps.sh" --run-only
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DZAK_BUILD_BENCH=OFF >/dev/null
