@@ -17,29 +17,11 @@
 #include "ModalBoxes.h"
 #include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "WindowTexts.h"
 
 namespace {
 
 const QByteArray kGoods = GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
-
-QStringList EntriesOf(const TListBox& list) {
-    QStringList entries;
-    for (int i = 0; i < list.Count(); ++i) entries << ToQt(list.Item(i));
-    return entries;
-}
-
-QList<QStringList> GridRows(TStringGrid& grid) {
-    QList<QStringList> rows;
-    for (int row = 0; row < grid.RowCount(); ++row)
-        rows << QStringList{ToQt(grid.Cells(0, row)), ToQt(grid.Cells(1, row)), ToQt(grid.Cells(2, row))};
-    return rows;
-}
-
-QStringList TextsOf(const TModalBoxes& boxes) {
-    QStringList texts;
-    for (const auto& box : boxes.Seen()) texts << box.Text;
-    return texts;
-}
 
 void ClickEntry(TListBox& list, int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(index)).center());

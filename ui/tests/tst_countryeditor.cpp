@@ -15,6 +15,7 @@
 #include "DialogScript.h"
 #include "ListBox.h"
 #include "ModalBoxes.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ std::unique_ptr<TListBox> CountryList(std::initializer_list<const char*> countri
     auto list = std::make_unique<TListBox>();
     for (const char* country : countries) list->AddItem(cp1251::FromUtf8(country));
     return list;
-}
-
-QStringList EntriesOf(const TListBox& list) {
-    QStringList entries;
-    for (int i = 0; i < list.Count(); ++i) entries << ToQt(list.Item(i));
-    return entries;
-}
-
-QStringList TextsOf(const TModalBoxes& boxes) {
-    QStringList texts;
-    for (const auto& box : boxes.Seen()) texts << box.Text;
-    return texts;
 }
 
 const QStringList kCountries = {"Германия", "Бразилия", "Ёмен"};

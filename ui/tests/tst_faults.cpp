@@ -41,6 +41,7 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -230,11 +231,8 @@ bool RerunAsNobody() {
 
 // ---- the window -------------------------------------------------------------
 
-QStringList RowTexts(TStringGrid& grid, int row) {
-    return {ToQt(grid.Cells(0, row)), ToQt(grid.Cells(1, row)), ToQt(grid.Cells(2, row))};
-}
-
-QList<QStringList> GridRows(TStringGrid& grid) {
+// The rows below the header.
+QList<QStringList> RowsBelowHeader(TStringGrid& grid) {
     QList<QStringList> rows;
     for (int row = 1; row < grid.RowCount(); ++row) rows << RowTexts(grid, row);
     return rows;
@@ -506,7 +504,7 @@ void TFaultsTest::faultOnSave() {
     Show(window);
     QCOMPARE(boxes.Count(), 0);
     const QStringList entries = FolderEntries();
-    const QList<QStringList> rowsBefore = GridRows(*window.StringGrid1);
+    const QList<QStringList> rowsBefore = RowsBelowHeader(*window.StringGrid1);
 
     // The dialog commands are answered by the script, which brings the
     // fault in just before it presses "Сохранить".
@@ -538,7 +536,7 @@ void TFaultsTest::faultOnSave() {
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
     if (dialog) {
         // A dialog command leaves the grid as it was until the next refill.
-        QCOMPARE(GridRows(*window.StringGrid1), rowsBefore);
+        QCOMPARE(RowsBelowHeader(*window.StringGrid1), rowsBefore);
     } else {
         VerifyRefilled(window);
     }

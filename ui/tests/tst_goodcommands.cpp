@@ -20,33 +20,12 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowTexts.h"
 
 namespace {
 
 const QByteArray kThreeGoods =
     GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
-
-QStringList RowOf(TStringGrid& grid, int row) {
-    return {ToQt(grid.Cells(0, row)), ToQt(grid.Cells(1, row)), ToQt(grid.Cells(2, row))};
-}
-
-QList<QStringList> GridRows(TStringGrid& grid) {
-    QList<QStringList> rows;
-    for (int row = 0; row < grid.RowCount(); ++row) rows << RowOf(grid, row);
-    return rows;
-}
-
-QStringList EntriesOf(const TListBox& list) {
-    QStringList entries;
-    for (int i = 0; i < list.Count(); ++i) entries << ToQt(list.Item(i));
-    return entries;
-}
-
-QStringList TextsOf(const TModalBoxes& boxes) {
-    QStringList texts;
-    for (const auto& box : boxes.Seen()) texts << box.Text;
-    return texts;
-}
 
 void Retype(QWidget* field, const QString& text) {
     field->setFocus();
@@ -158,8 +137,8 @@ void TestGoodCommands::addAppendsSavesAndRefills() {
     QCOMPARE(fixture.GoodsFile(), kThreeGoods + record);
     QCOMPARE(window.Goods().Count(), 4);
     QCOMPARE(window.StringGrid1->RowCount(), 6);
-    QCOMPARE(RowOf(*window.StringGrid1, 4), row);
-    QCOMPARE(RowOf(*window.StringGrid1, 5), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 4), row);
+    QCOMPARE(RowTexts(*window.StringGrid1, 5), (QStringList{"", "", ""}));
     QCOMPARE(window.StringGrid1->Row(), 5);
     QVERIFY(!window.BtnGoodEdit->isEnabled());
     QVERIFY(!window.BtnGoodDelete->isEnabled());
@@ -213,7 +192,7 @@ void TestGoodCommands::addCreatesAMissingGoodsFile() {
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList{"File not found"});
     QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), GoodsFileOf({{"Шёлк", "Китай", 40}}));
-    QCOMPARE(RowOf(*window.StringGrid1, 1), (QStringList{"Шёлк", "Китай", "40"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 1), (QStringList{"Шёлк", "Китай", "40"}));
 }
 
 // Every refusal keeps the dialog open; after them, Cancel leaves all as it
@@ -314,8 +293,8 @@ void TestGoodCommands::editKeepsThePosition() {
              GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай чЁрный", "Бразилия", 250}, {"Кофе", "Бразилия", 7}}));
     QCOMPARE(window.Goods().Count(), 3);
     QVERIFY(&window.Goods().Get(2) != before);
-    QCOMPARE(RowOf(*window.StringGrid1, 2), (QStringList{"Чай чЁрный", "Бразилия", "250"}));
-    QCOMPARE(RowOf(*window.StringGrid1, 3), (QStringList{"Кофе", "Бразилия", "7"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 2), (QStringList{"Чай чЁрный", "Бразилия", "250"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 3), (QStringList{"Кофе", "Бразилия", "7"}));
     QCOMPARE(window.StringGrid1->Row(), 4);
     QVERIFY(!window.BtnGoodEdit->isEnabled());
     QVERIFY(!window.BtnGoodDelete->isEnabled());
@@ -358,7 +337,7 @@ void TestGoodCommands::editOfAQuantityAboveTheRange() {
     TWindowFixture fixture(GoodsFileOf({{"Соль", "Индия", 5000000}}));
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
-    QCOMPARE(RowOf(*window.StringGrid1, 1), (QStringList{"Соль", "Индия", "5000000"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 1), (QStringList{"Соль", "Индия", "5000000"}));
     ClickRow(*window.StringGrid1, 1);
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("1000000"));

@@ -19,6 +19,7 @@
 #include "ListBox.h"
 #include "ModalBoxes.h"
 #include "SpinEdit.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ void Retype(QWidget* field, const QString& text) {
         Press(Qt::Key_Delete);
     else
         Type(text);
-}
-
-QStringList TextsOf(const TModalBoxes& boxes) {
-    QStringList texts;
-    for (const auto& box : boxes.Seen()) texts << box.Text;
-    return texts;
 }
 
 const QString kNotChosen = QStringLiteral("Страна не выбрана!");

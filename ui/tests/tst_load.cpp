@@ -39,6 +39,7 @@
 #include "SpinEdit.h"
 #include "StringGrid.h"
 #include "TextFile.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -286,12 +287,6 @@ struct TRun {
         Countries.erase(Countries.begin() + index);
     }
 };
-
-QStringList EntriesOf(const TListBox& list) {
-    QStringList entries;
-    for (int i = 0; i < list.Count(); ++i) entries << ToQt(list.Item(i));
-    return entries;
-}
 
 }  // namespace
 

@@ -19,22 +19,11 @@
 #include "ModalBoxes.h"
 #include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "WindowTexts.h"
 
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QString CellText(TStringGrid& grid, int col, int row) { return ToQt(grid.Cells(col, row)); }
-
-QStringList RowTexts(TStringGrid& grid, int row) {
-    return {CellText(grid, 0, row), CellText(grid, 1, row), CellText(grid, 2, row)};
-}
-
-QStringList Countries(TListBox& list) {
-    QStringList countries;
-    for (int i = 0; i < list.Count(); ++i) countries << ToQt(list.Item(i));
-    return countries;
-}
 
 // Every good of the collection in its grid row, then the empty current
 // last row with the good buttons disabled: the state after every refill.
@@ -171,7 +160,7 @@ void TMainTest::startsFromFile() {
     const int last = grid.RowCount() - 1;
     QCOMPARE(RowTexts(grid, last), (QStringList{"", "", ""}));
     QCOMPARE(grid.Row(), last);
-    QCOMPARE(Countries(*window.ListBox1), countries);
+    QCOMPARE(EntriesOf(*window.ListBox1), countries);
     for (QPushButton* button : {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit,
                                 window.BtnCountryDelete}) {
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
@@ -326,7 +315,7 @@ void TMainTest::deletesCurrentGood() {
     TModalBoxes boxes;
     TWindow window;
     Show(window);
-    const QStringList countries = Countries(*window.ListBox1);
+    const QStringList countries = EntriesOf(*window.ListBox1);
     const int lastBefore = window.StringGrid1->RowCount() - 1;
 
     ClickRow(*window.StringGrid1, row);
@@ -339,7 +328,7 @@ void TMainTest::deletesCurrentGood() {
     // The row that held the former last good is now the empty last row or
     // gone; none of its texts remain.
     QCOMPARE(RowTexts(*window.StringGrid1, lastBefore - 1), (QStringList{"", "", ""}));
-    QCOMPARE(Countries(*window.ListBox1), countries);
+    QCOMPARE(EntriesOf(*window.ListBox1), countries);
 }
 
 void TMainTest::deletesOnlyCurrentRowOfHighlight() {
@@ -375,7 +364,7 @@ void TMainTest::sortsByCountry() {
     TModalBoxes boxes;
     TWindow window;
     Show(window);
-    const QStringList countries = Countries(*window.ListBox1);
+    const QStringList countries = EntriesOf(*window.ListBox1);
     ClickRow(*window.StringGrid1, 1);
 
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
@@ -383,7 +372,7 @@ void TMainTest::sortsByCountry() {
     QCOMPARE(boxes.Count(), 0);
     QCOMPARE(TScratchFolder::Read("goods.txt"), after);
     VerifyRefilled(window);
-    QCOMPARE(Countries(*window.ListBox1), countries);  // the list is not reordered
+    QCOMPARE(EntriesOf(*window.ListBox1), countries);  // the list is not reordered
 }
 
 void TMainTest::deletesCountry() {
@@ -393,14 +382,14 @@ void TMainTest::deletesCountry() {
     TWindow window;
     Show(window);
     TListBox& list = *window.ListBox1;
-    QCOMPARE(Countries(list), (QStringList{Text("Бразилия"), Text("Индия"), Text("Китай")}));
+    QCOMPARE(EntriesOf(list), (QStringList{Text("Бразилия"), Text("Индия"), Text("Китай")}));
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
     QCOMPARE(list.ItemIndex(), 1);
     QVERIFY(window.BtnCountryEdit->isEnabled());
     QVERIFY(window.BtnCountryDelete->isEnabled());
     QTest::mouseClick(window.BtnCountryDelete, Qt::LeftButton);
-    QCOMPARE(Countries(list), (QStringList{Text("Бразилия"), Text("Китай")}));
+    QCOMPARE(EntriesOf(list), (QStringList{Text("Бразилия"), Text("Китай")}));
     QCOMPARE(list.ItemIndex(), -1);
     QVERIFY(!window.BtnCountryEdit->isEnabled());
     QVERIFY(!window.BtnCountryDelete->isEnabled());
