@@ -92,18 +92,28 @@ std::uint64_t LowerWord(std::uint64_t x) {
     return x | (((latin | cyrillic) & High) >> 2);
 }
 
-// LowerText of the bytes [from, from + size), in place: whole words at a
-// time, the last few bytes through the table. Names are too short for a
-// loop that vectorises to pay off (measured: this is about a fifth faster
-// than the table alone on a loaded register's names).
-void LowerInPlace(char* from, std::size_t size) {
+std::uint64_t LoadWord(const char* from) {
     std::uint64_t word = 0;
-    for (; size >= sizeof word; from += sizeof word, size -= sizeof word) {
-        std::memcpy(&word, from, sizeof word);
-        word = LowerWord(word);
-        std::memcpy(from, &word, sizeof word);
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
+
+// LowerText of the bytes [from, from + size), in place, a word at a time.
+// Lowering a byte twice gives what lowering it once does, so a text of at
+// least eight bytes ends with a word that may overlap the one before it;
+// that last word is loaded before any store, so no load waits on a store
+// it only half overlaps. Shorter texts go through the table.
+void LowerInPlace(char* from, std::size_t size) {
+    constexpr std::size_t Word = sizeof(std::uint64_t);
+    if (size < Word) {
+        for (; size > 0; ++from, --size) *from = MapCase(LowerTable, *from);
+        return;
     }
-    for (; size > 0; ++from, --size) *from = MapCase(LowerTable, *from);
+    const std::uint64_t last = LowerWord(LoadWord(from + size - Word));
+    for (std::size_t at = 0; at + Word < size; at += Word) StoreWord(from + at, LowerWord(LoadWord(from + at)));
+    StoreWord(from + size - Word, last);
 }
 
 // UpperChar of the first character, LowerText of the rest, in place. The
@@ -317,14 +327,11 @@ void TGood::operator delete(void* good, std::size_t size) noexcept {
 // back to the state of a new one and the caller gets the general error.
 void TGood::ReadFrom(TTextFile& file) {
     try {
-        file.ReadLine(FName);
-        file.ReadLn();
+        file.ReadLineLn(FName);
         CheckIO(file);
-        file.ReadLine(FCountry);
-        file.ReadLn();
+        file.ReadLineLn(FCountry);
         CheckIO(file);
-        file.ReadInt(FQuantity);
-        file.ReadLn();
+        file.ReadIntLn(FQuantity);
         CheckIO(file);
         SetName(FName);
         SetCountry(FCountry);

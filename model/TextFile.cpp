@@ -426,6 +426,49 @@ struct TTextFile::TImpl {
         }
     }
 
+    // A line that ends inside a buffer without lone CRs is taken with its
+    // line end in one step; any other goes the way of ReadLine and ReadLn.
+    void ReadLineLn(std::string& line) {
+        if (!Pending() && FMode == TMode::Reading && FPos < FEnd && FNoLoneCr) {
+            const char* from = FIn.data() + FPos;
+            if (const void* found = std::memchr(from, '\n', FEnd - FPos)) {
+                const char* lf = static_cast<const char*>(found);
+                const std::size_t take = static_cast<std::size_t>(lf - from);
+                line.assign(from, take > 0 && lf[-1] == '\r' ? take - 1 : take);
+                FPos += take;
+                return PassLineEnd();
+            }
+        }
+        ReadLine(line);
+        ReadLn();
+    }
+
+    // A quantity is nearly always a few plain digits right before CR LF or
+    // LF inside the buffer; anything else goes the way of ReadInt and ReadLn.
+    void ReadIntLn(std::int32_t& value) {
+        if (!Pending() && FMode == TMode::Reading) {
+            const char* const from = FIn.data() + FPos;
+            const std::size_t available = FEnd - FPos;
+            std::size_t size = 0;
+            std::uint32_t magnitude = 0;
+            while (size < available && size < 9) {
+                const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(from[size])) - '0';
+                if (digit > 9) break;
+                magnitude = magnitude * 10 + digit;
+                ++size;
+            }
+            std::size_t end = size;
+            if (end < available && from[end] == '\r') ++end;
+            if (size > 0 && end < available && from[end] == '\n') {
+                value = static_cast<std::int32_t>(magnitude);
+                FPos += end;
+                return PassLineEnd();
+            }
+        }
+        ReadInt(value);
+        ReadLn();
+    }
+
     // Skips the blanks before a number, across lines and blocks.
     void SkipBlanks() {
         while (Fill()) {
@@ -699,6 +742,8 @@ bool TTextFile::Eof() { return FImpl->Eof(); }
 void TTextFile::ReadLine(std::string& line) { FImpl->ReadLine(line); }
 void TTextFile::ReadLn() { FImpl->ReadLn(); }
 void TTextFile::ReadInt(std::int32_t& value) { FImpl->ReadInt(value); }
+void TTextFile::ReadLineLn(std::string& line) { FImpl->ReadLineLn(line); }
+void TTextFile::ReadIntLn(std::int32_t& value) { FImpl->ReadIntLn(value); }
 
 void TTextFile::Write(std::string_view text) { FImpl->Write(text); }
 void TTextFile::WriteInt(std::int32_t value) {

@@ -53,6 +53,10 @@ public:
     void ReadLine(std::string& line);  // up to the line end, which stays unread
     void ReadLn();                     // skip past the next line end
     void ReadInt(std::int32_t& value); // the number reader
+    // ReadLine then ReadLn, and ReadInt then ReadLn, in one call each, as
+    // a record is read: a load makes one call per line instead of two.
+    void ReadLineLn(std::string& line);
+    void ReadIntLn(std::int32_t& value);
 
     // Writing.
     void Write(std::string_view text);
