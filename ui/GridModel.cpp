@@ -1,7 +1,7 @@
 #include "GridModel.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <stdexcept>
 
 #include "Cp1251Text.h"
@@ -61,6 +61,25 @@ bool IsCanonicalNumber(std::string_view text, std::uint32_t& value) {
     if (v > UINT32_MAX) return false;
     value = static_cast<std::uint32_t>(v);
     return true;
+}
+
+// A hash for the short texts of a shared column: their length and their
+// first and last bytes, read a word at a time. Costs a few instructions
+// where a general string hash walks every byte; the lookup compares the
+// texts anyway.
+std::size_t ShortHash(std::string_view text) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + size - 8, 8);
+    } else {
+        std::memcpy(&head, text.data(), size);
+    }
+    std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ size) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
 }
 
 // The cell at `at` in a record; moves `at` past it.
@@ -134,10 +153,35 @@ void TGridModel::SetColumnShared(int col, bool shared) {
 void TGridModel::SetRowCount(int count) {
     count = std::max(1, count);
     const auto newSize = static_cast<std::size_t>(count);
-    for (std::size_t row = newSize; row < FRowAt.size(); ++row) Forget(FRowAt[row]);
-    FRowAt.resize(newSize, kEmptyRow);
-    CompactIfWasteful();
+    if (newSize * 2 < FRowAt.size()) {
+        KeepOnly(newSize);
+    } else {
+        for (std::size_t row = newSize; row < FRowAt.size(); ++row) Forget(FRowAt[row]);
+        FRowAt.resize(newSize, kEmptyRow);
+        CompactIfWasteful();
+    }
     if (FUpdating == 0) Publish();
+}
+
+void TGridModel::ReserveRows(int count) {
+    if (count > 0) FRowAt.reserve(static_cast<std::size_t>(count));
+}
+
+// A cut to fewer than half the rows (a refill starts with one) moves the
+// rows kept to a fresh arena, rather than measuring every record cut off
+// only to find that most of the arena is dead.
+void TGridModel::KeepOnly(std::size_t rows) {
+    TArena live;
+    for (std::size_t row = 0; row < rows; ++row) {
+        TOffset& offset = FRowAt[row];
+        if (offset == kEmptyRow) continue;
+        const std::size_t size = RecordSize(offset);
+        const char* from = FArena.At(offset);
+        std::copy(from, from + size, live.Allocate(size, offset));
+    }
+    FRowAt.resize(rows);
+    FArena = std::move(live);
+    FWaste = 0;
 }
 
 TGridModel::TCellValue TGridModel::Value(int col, int row) const {
@@ -188,7 +232,7 @@ TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
 std::uint32_t TGridModel::SharedIndex(std::string_view text) {
     if (FLookup.empty()) FLookup.assign(1024, 0);
     const std::size_t mask = FLookup.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+    std::size_t slot = ShortHash(text) & mask;
     for (; FLookup[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t index = FLookup[slot] - 1;
         if (FShared[index] == text) return index;
@@ -197,17 +241,19 @@ std::uint32_t TGridModel::SharedIndex(std::string_view text) {
     const auto index = static_cast<std::uint32_t>(FShared.size());
     FShared.emplace_back(text);
     FLookup[slot] = index + 1;
-    if (FShared.size() * 2 > FLookup.size()) {
-        std::vector<std::uint32_t> bigger(FLookup.size() * 2, 0);
-        const std::size_t biggerMask = bigger.size() - 1;
-        for (std::uint32_t i = 0; i < FShared.size(); ++i) {
-            std::size_t s = std::hash<std::string_view>{}(FShared[i]) & biggerMask;
-            while (bigger[s] != 0) s = (s + 1) & biggerMask;
-            bigger[s] = i + 1;
-        }
-        FLookup.swap(bigger);
-    }
+    if (FShared.size() * 2 > FLookup.size()) GrowLookup();
     return index;
+}
+
+void TGridModel::GrowLookup() {
+    std::vector<std::uint32_t> bigger(FLookup.size() * 2, 0);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint32_t i = 0; i < FShared.size(); ++i) {
+        std::size_t s = ShortHash(FShared[i]) & mask;
+        while (bigger[s] != 0) s = (s + 1) & mask;
+        bigger[s] = i + 1;
+    }
+    FLookup.swap(bigger);
 }
 
 void TGridModel::Store(int row, const std::string_view* cells, std::size_t count) {

@@ -49,6 +49,9 @@ public:
     // Rows cut off by a smaller count lose their texts: a row that a later
     // growth brings back is empty.
     void SetRowCount(int count);
+    // Room for this many rows, so that a grid grown row by row up to it
+    // never moves its row table.
+    void ReserveRows(int count);
 
     // The bytes of one cell; empty outside the grid.
     std::string Cell(int col, int row) const;
@@ -97,6 +100,8 @@ private:
     TCellValue Value(int col, int row) const;
     TEncoded Encode(int col, std::string_view text);
     std::uint32_t SharedIndex(std::string_view text);
+    void GrowLookup();
+    void KeepOnly(std::size_t rows);
     std::size_t RecordSize(TOffset offset) const;
     void Store(int row, const std::string_view* cells, std::size_t count);
     void Forget(TOffset offset);

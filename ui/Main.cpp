@@ -157,6 +157,7 @@ void TWindow::ShowGoods() {
         TGridUpdate update(*StringGrid1);
         StringGrid1->SetRowCount(2);
         const std::int32_t count = FGoods->Count();
+        StringGrid1->ReserveRows(count + 2);
         char quantity[16];
         for (std::int32_t i = 1; i <= count; ++i) {
             PrefetchGood(*FGoods, i, count);

@@ -55,6 +55,8 @@ void TStringGrid::SetColCount(int count) {
 
 int TStringGrid::RowCount() const { return FModel->RowCount(); }
 
+void TStringGrid::ReserveRows(int count) { FModel->ReserveRows(count); }
+
 void TStringGrid::SetRowCount(int count) {
     FModel->SetRowCount(std::max(count, kFixedRows + 1));
     ClampRows();

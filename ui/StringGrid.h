@@ -31,6 +31,8 @@ public:
     // Rows including the header row; never less than 2.
     int RowCount() const;
     void SetRowCount(int count);
+    // Room for this many rows, for a grid about to grow row by row.
+    void ReserveRows(int count);
 
     // The current row, 1 to RowCount - 1. Setting it raises SelectCell when
     // it changes, scrolls to it and highlights it alone.
