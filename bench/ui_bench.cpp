@@ -112,6 +112,12 @@ double StartWindow(std::unique_ptr<TWindow>& window) {
     });
 }
 
+// The start-up and its baseline are each timed in a fresh process of their
+// own. A process loads the register only once, cold: the goods' pool and
+// the heap have yet to take their memory from the system. A later load in
+// the same process reuses that memory and is much faster, so a start timed
+// after loads in this process would be set against a baseline that neither
+// the start nor a user ever meets. Cold against cold is the fair measure.
 double StartIn(const std::string& folder) {
     std::filesystem::current_path(folder);
     std::unique_ptr<TWindow> window;
@@ -128,20 +134,41 @@ double LoadOnly(const std::string& folder) {
     return TimeIt([&] { goods.LoadFromFile(file); });
 }
 
-// Peak memory of a process of its own that shows the window on the register.
-long PeakKilobytesInChild(const char* self, const std::string& folder) {
-    const std::string command = std::string("'") + self + "' --peak '" + folder + "'";
+// Runs this program again in the given mode on a folder and reads the one
+// number it prints; -1 when it fails.
+double FigureOfChild(const char* self, const char* mode, const std::string& folder) {
+    const std::string command = std::string("'") + self + "' " + mode + " '" + folder + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
-    long kilobytes = -1;
-    if (std::fscanf(pipe, "%ld", &kilobytes) != 1) kilobytes = -1;
+    double figure = -1;
+    if (std::fscanf(pipe, "%lf", &figure) != 1) figure = -1;
     pclose(pipe);
-    return kilobytes;
+    return figure;
 }
 
-int PeakMode(int argc, char** argv) {
-    std::filesystem::current_path(argv[2]);
+double BestOfChildren(int runs, const char* self, const char* mode, const std::string& folder) {
+    return Best(runs, [&] {
+        const double figure = FigureOfChild(self, mode, folder);
+        return figure < 0 ? 1e300 : figure;
+    });
+}
+
+// The modes of a child: --peak prints the peak memory in kilobytes of a
+// process that shows the window on the register; --load the seconds of the
+// process's one load of the register; --start the seconds from creating the
+// window to its being shown (QApplication made beforehand, as in a start).
+int ChildMode(int argc, char** argv) {
+    const std::string mode = argv[1];
+    if (mode == "--load") {
+        std::printf("%.6f\n", LoadOnly(argv[2]));
+        return 0;
+    }
     QApplication application(argc, argv);
+    if (mode == "--start") {
+        std::printf("%.6f\n", StartIn(argv[2]));
+        return 0;
+    }
+    std::filesystem::current_path(argv[2]);
     TWindow window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
@@ -163,7 +190,7 @@ int Bar(const char* what, double figure, double baseline, double limit) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::string(argv[1]) == "--peak") return PeakMode(argc, argv);
+    if (argc == 3 && std::string(argv[1]).starts_with("--")) return ChildMode(argc, argv);
 
     const long goods = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long countries = argc > 2 ? std::atol(argv[2]) : 200;
@@ -181,15 +208,16 @@ int main(int argc, char** argv) {
     MakeRegister(empty + "/goods.txt", 0, 1);
     std::printf("register: %ld goods, %ld countries, %.1f MB\n", goods, countries, static_cast<double>(bytes) / 1e6);
 
-    const long peakKb = PeakKilobytesInChild(argv[0], big);
+    const auto peakKb = static_cast<long>(FigureOfChild(argv[0], "--peak", big));
 
     QApplication application(argc, argv);
     int failures = 0;
 
-    const double load = Best(3, [&] { return LoadOnly(big); });
-    const double emptyStart = Best(3, [&] { return StartIn(empty); });
-    const double bigStart = Best(3, [&] { return StartIn(big); });
-    std::printf("LoadFromFile %.3f s, start with an empty file %.3f s\n", load, emptyStart);
+    const double load = BestOfChildren(3, argv[0], "--load", big);
+    const double emptyStart = BestOfChildren(3, argv[0], "--start", empty);
+    const double bigStart = BestOfChildren(3, argv[0], "--start", big);
+    std::printf("LoadFromFile %.3f s, start with an empty file %.3f s (each cold, in a process of its own)\n", load,
+                emptyStart);
     failures += Bar("start to the window shown", bigStart, load + emptyStart, 1.5);
 
     std::filesystem::current_path(big);
