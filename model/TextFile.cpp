@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -231,6 +232,51 @@ bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
     return true;
 }
 
+// The written text that waits for its write call. Unlike a string it hands
+// out room at its end unfilled, so a record can be formatted right where it
+// is to be written from.
+class TOutBuffer {
+public:
+    std::size_t size() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    const char* data() const noexcept { return FData.get(); }
+    void clear() noexcept { FSize = 0; }
+    void shrink_to_fit() noexcept {
+        FData.reset();
+        FSize = 0;
+        FCapacity = 0;
+    }
+    void reserve(std::size_t capacity) {
+        if (capacity > FCapacity) Grow(capacity);
+    }
+
+    // Room for size more bytes at the end; Extend then takes those that
+    // were filled.
+    char* Room(std::size_t size) {
+        if (FCapacity - FSize < size) Grow(std::max(FSize + size, FCapacity * 2));
+        return FData.get() + FSize;
+    }
+    void Extend(std::size_t filled) noexcept { FSize += filled; }
+
+    void append(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        FSize += text.size();
+    }
+
+private:
+    void Grow(std::size_t capacity) {
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (FSize > 0) std::memcpy(data.get(), FData.get(), FSize);
+        FData = std::move(data);
+        FCapacity = capacity;
+    }
+
+    std::unique_ptr<char[]> FData;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
+};
+
 }  // namespace
 
 // ---- the text file ------------------------------------------------------------
@@ -261,7 +307,7 @@ struct TTextFile::TImpl {
     // longer be trusted.
     std::string FTargetPath;
     std::string FTempPath;
-    std::string FOut;
+    TOutBuffer FOut;
     int FBrokenCode = 0;
     dev_t FTempDevice = 0;
     ino_t FTempInode = 0;
@@ -663,6 +709,16 @@ struct TTextFile::TImpl {
         if (FOut.size() >= FlushThreshold) WriteOut();
     }
 
+    char* WriteRoom(std::size_t most) {
+        if (!CanWrite()) return nullptr;
+        return FOut.Room(most);
+    }
+
+    void Written(std::size_t size) {
+        FOut.Extend(size);
+        if (FOut.size() >= FlushThreshold) WriteOut();
+    }
+
     void WriteOut() {
         if (FOut.empty()) return;
         const int error = WriteAll(FFd, FOut.data(), FOut.size());
@@ -750,6 +806,10 @@ void TTextFile::WriteInt(std::int32_t value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     FImpl->Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+char* TTextFile::WriteRoom(std::size_t most) { return FImpl->WriteRoom(most); }
+void TTextFile::Written(const char* end) {
+    FImpl->Written(static_cast<std::size_t>(end - FImpl->FOut.data()) - FImpl->FOut.size());
 }
 void TTextFile::WriteLn() { FImpl->Write("\r\n"); }
 void TTextFile::Flush() { FImpl->Flush(); }

@@ -62,6 +62,12 @@ public:
     void Write(std::string_view text);
     void WriteInt(std::int32_t value);
     void WriteLn();  // CR LF
+    // Room for at most most bytes of text, filled in place and then taken
+    // by Written(end of the filled bytes): the same as one Write of them,
+    // without a copy. nullptr when nothing can be written, with the code
+    // recorded as Write records it; Written is then not called.
+    char* WriteRoom(std::size_t most);
+    void Written(const char* end);
     // Hands the written text on towards the file. Less than 64 KiB may stay
     // buffered until a later Flush or Close: the new content becomes visible
     // only at Close anyway, and a failure of such a deferred write is
