@@ -140,6 +140,7 @@ void TGridModel::SetColCount(int count) {
     FSharedColumns.assign(static_cast<std::size_t>(count), false);
     FShared.clear();
     FLookup.clear();
+    FLastShared = 0;
     FShownRows = RowCount() - 1;
     FDirtyFirst = FDirtyLast = -1;
     FHeaderDirty = false;
@@ -217,7 +218,9 @@ void TGridModel::SetRowCells(int row, std::initializer_list<std::string_view> ce
     Store(row, cells.begin(), std::min(cells.size(), static_cast<std::size_t>(FColCount)));
 }
 
-TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
+// Inlined into Store: a call per cell, returning its pair through memory,
+// cost a refill more than the encoding itself.
+[[gnu::always_inline]] inline TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
     std::uint32_t number = 0;
     if (IsCanonicalNumber(text, number)) return {(std::uint64_t{number} << 1) | kNumberTag, {}};
     if (FSharedColumns[static_cast<std::size_t>(col)] && !text.empty() && text.size() <= kMaxSharedLength) {
@@ -230,17 +233,19 @@ TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
 // The index of a shared text, added when new; UINT32_MAX when the table
 // is full. Open addressing over a power-of-two table kept at most half full.
 std::uint32_t TGridModel::SharedIndex(std::string_view text) {
+    if (FLastShared < FShared.size() && FShared[FLastShared] == text) return FLastShared;
     if (FLookup.empty()) FLookup.assign(1024, 0);
     const std::size_t mask = FLookup.size() - 1;
     std::size_t slot = ShortHash(text) & mask;
     for (; FLookup[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t index = FLookup[slot] - 1;
-        if (FShared[index] == text) return index;
+        if (FShared[index] == text) return FLastShared = index;
     }
     if (FShared.size() >= kMaxShared) return UINT32_MAX;
     const auto index = static_cast<std::uint32_t>(FShared.size());
     FShared.emplace_back(text);
     FLookup[slot] = index + 1;
+    FLastShared = index;
     if (FShared.size() * 2 > FLookup.size()) GrowLookup();
     return index;
 }

@@ -117,6 +117,7 @@ private:
     std::vector<bool> FSharedColumns;
     std::vector<std::string> FShared;   // the shared texts, by index
     std::vector<std::uint32_t> FLookup;  // open addressing: index + 1, or 0
+    std::uint32_t FLastShared = 0;       // the index last found: sorted rows repeat it
 
     int FUpdating = 0;
     int FShownRows = 0;  // the model rows that the views know of
