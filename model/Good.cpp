@@ -174,7 +174,6 @@ namespace {
 // The longest record that WriteTo puts together in one piece: two names of
 // the rule's length, the longest quantity and three line ends.
 constexpr std::size_t MaxQuantityDigits = 11;  // -2147483648
-constexpr std::size_t RecordRoom = 2 * MaxNameLength + MaxQuantityDigits + 3 * 2;
 
 // Copies a text of at most 32 bytes with a few fixed-size moves, two that
 // overlap in the middle where needed, instead of a call per field. The
@@ -205,19 +204,25 @@ char* PutLineEnd(char* at) {
 
 }  // namespace
 
-// The three lines are formatted straight into the file's buffer: a save
-// makes two text-file calls per record and no copies. The flush that ends
-// a record has nothing to do after that write: the write itself hands the
-// buffer on once it holds 64 KiB. Fields longer than the name rule allows,
-// which no setter leaves behind, are written line by line.
+const std::size_t TGood::RecordRoom = 2 * MaxNameLength + MaxQuantityDigits + 3 * 2;
+
+char* TGood::FormatRecord(char* at) const {
+    if (FName.size() > MaxNameLength || FCountry.size() > MaxNameLength) return nullptr;
+    char* const end = at + RecordRoom;
+    at = PutLineEnd(PutShort(at, FName));
+    at = PutLineEnd(PutShort(at, FCountry));
+    return PutLineEnd(std::to_chars(at, end, FQuantity).ptr);
+}
+
+// The three lines are formatted straight into the file's buffer: two
+// text-file calls and no copies. The flush that ends a record has nothing
+// to do after that write: the write itself hands the buffer on once it
+// holds 64 KiB. Fields longer than the name rule allows go line by line.
 void TGood::WriteTo(TTextFile& file) const {
     if (FName.size() <= MaxNameLength && FCountry.size() <= MaxNameLength) {
         char* const record = file.WriteRoom(RecordRoom);
         CheckIO(file);
-        char* at = PutLineEnd(PutShort(record, FName));
-        at = PutLineEnd(PutShort(at, FCountry));
-        at = PutLineEnd(std::to_chars(at, record + RecordRoom, FQuantity).ptr);
-        file.Written(at);
+        file.Written(FormatRecord(record));
         CheckIO(file);
         return;
     }

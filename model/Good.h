@@ -40,6 +40,12 @@ public:
 
     // The three lines of one record of the goods file.
     void WriteTo(TTextFile& file) const;
+    // The longest record that FormatRecord makes.
+    static const std::size_t RecordRoom;
+    // Puts the record's three lines at at, which has room for RecordRoom
+    // bytes, and returns their end; nullptr, with nothing put, when a field
+    // is longer than the name rule allows (no setter leaves one so).
+    char* FormatRecord(char* at) const;
     void ReadFrom(TTextFile& file);
     // The same, and sets lastLine to the last line of the file that the
     // record's reads reached, also when it fails.

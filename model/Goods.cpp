@@ -123,6 +123,33 @@ void PlaceCountry(const std::size_t* own, std::size_t k, const TPositionCounter&
     for (std::size_t i = 0; i < k; ++i) result.push_back(ring[(head + i) % k]);
 }
 
+// The records go into the file's buffer many at a time, each batch ending
+// with the record after which the file hands the buffer on, so the file
+// makes the very writes of one WriteTo a good, at two calls a batch. A good
+// that FormatRecord refuses is written by WriteTo.
+void WriteGoods(const std::vector<std::unique_ptr<TGood>>& goods, TTextFile& file) {
+    constexpr std::size_t BatchRoom = std::size_t{64} << 10;
+    std::size_t next = 0;
+    while (next < goods.size()) {
+        std::size_t untilHandOn = 0;
+        char* const start = file.WriteRoom(BatchRoom + TGood::RecordRoom, untilHandOn);
+        CheckIO(file);
+        const std::size_t limit = std::min(untilHandOn, BatchRoom);
+        char* at = start;
+        bool refused = false;
+        while (next < goods.size() && static_cast<std::size_t>(at - start) < limit) {
+            char* const end = goods[next]->FormatRecord(at);
+            refused = end == nullptr;
+            if (refused) break;
+            at = end;
+            ++next;
+        }
+        file.Written(at);
+        CheckIO(file);
+        if (refused) goods[next++]->WriteTo(file);
+    }
+}
+
 }  // namespace
 
 bool InArray(const std::string& S, const TStringArray& A) {
@@ -283,7 +310,7 @@ void TGoods::SaveToFile(TTextFile& file) const {
     file.Rewrite();
     CheckIO(file);
     try {
-        for (const auto& good : FItems) good->WriteTo(file);
+        WriteGoods(FItems, file);
     } catch (...) {
         // The new content is incomplete: it goes at once, with its
         // descriptor, and the bound file keeps what it held.

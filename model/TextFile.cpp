@@ -808,6 +808,12 @@ void TTextFile::WriteInt(std::int32_t value) {
     FImpl->Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 char* TTextFile::WriteRoom(std::size_t most) { return FImpl->WriteRoom(most); }
+char* TTextFile::WriteRoom(std::size_t most, std::size_t& untilHandOn) {
+    char* const room = FImpl->WriteRoom(most);
+    const std::size_t buffered = FImpl->FOut.size();
+    untilHandOn = buffered < FlushThreshold ? FlushThreshold - buffered : 0;
+    return room;
+}
 void TTextFile::Written(const char* end) {
     FImpl->Written(static_cast<std::size_t>(end - FImpl->FOut.data()) - FImpl->FOut.size());
 }

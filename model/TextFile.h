@@ -68,6 +68,11 @@ public:
     // recorded as Write records it; Written is then not called.
     char* WriteRoom(std::size_t most);
     void Written(const char* end);
+    // The same, and sets untilHandOn to how many bytes may be filled before
+    // what is buffered reaches the size at which Written hands it on: a
+    // writer of many records fills them in one room, up to the record that
+    // crosses that size, and the writes stay those of one Written a record.
+    char* WriteRoom(std::size_t most, std::size_t& untilHandOn);
     // Hands the written text on towards the file. Less than 64 KiB may stay
     // buffered until a later Flush or Close: the new content becomes visible
     // only at Close anyway, and a failure of such a deferred write is
