@@ -63,25 +63,6 @@ bool IsCanonicalNumber(std::string_view text, std::uint32_t& value) {
     return true;
 }
 
-// A hash for the short texts of a shared column: their length and their
-// first and last bytes, read a word at a time. Costs a few instructions
-// where a general string hash walks every byte; the lookup compares the
-// texts anyway.
-std::size_t ShortHash(std::string_view text) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    const std::size_t size = text.size();
-    if (size >= 8) {
-        std::memcpy(&head, text.data(), 8);
-        std::memcpy(&tail, text.data() + size - 8, 8);
-    } else {
-        std::memcpy(&head, text.data(), size);
-    }
-    std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ size) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h);
-}
-
 // The cell at `at` in a record; moves `at` past it.
 struct TRawCell {
     std::uint64_t Tag;
@@ -140,7 +121,7 @@ void TGridModel::SetColCount(int count) {
     FSharedColumns.assign(static_cast<std::size_t>(count), false);
     FShared.clear();
     FLookup.clear();
-    FLastShared = 0;
+    FLastShared = TSlot();
     FShownRows = RowCount() - 1;
     FDirtyFirst = FDirtyLast = -1;
     FHeaderDirty = false;
@@ -218,6 +199,12 @@ void TGridModel::SetRowCells(int row, std::initializer_list<std::string_view> ce
     Store(row, cells.begin(), std::min(cells.size(), static_cast<std::size_t>(FColCount)));
 }
 
+void TGridModel::AppendRowCells(std::initializer_list<std::string_view> cells) {
+    Store(RowCount() - 1, cells.begin(), std::min(cells.size(), static_cast<std::size_t>(FColCount)));
+    FRowAt.push_back(kEmptyRow);
+    if (FUpdating == 0) Publish();
+}
+
 // Inlined into Store: a call per cell, returning its pair through memory,
 // cost a refill more than the encoding itself.
 [[gnu::always_inline]] inline TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
@@ -230,33 +217,71 @@ void TGridModel::SetRowCells(int row, std::initializer_list<std::string_view> ce
     return {std::uint64_t{text.size()} << 2, text};
 }
 
+namespace {
+
+constexpr std::size_t kKeyBytes = 16;
+
+// The texts of a shared column are short: their key is read a word at a
+// time and hashed in a few instructions, where a general string hash
+// walks every byte.
+template <typename TKey>
+TKey KeyOf(std::string_view text) {
+    TKey key;
+    const std::size_t size = text.size();
+    key.Size = size;
+    if (size >= 8) {
+        std::memcpy(&key.Head, text.data(), 8);
+        std::memcpy(&key.Tail, text.data() + size - 8, 8);
+    } else {
+        std::memcpy(&key.Head, text.data(), size);
+    }
+    return key;
+}
+
+template <typename TKey>
+std::size_t HashOf(const TKey& key) {
+    std::uint64_t h = (key.Head ^ (key.Tail * 0x9E3779B97F4A7C15ULL) ^ key.Size) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+}
+
+}  // namespace
+
+bool TGridModel::Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const {
+    return slot.Index != 0 && slot.Key == key && (key.Size <= kKeyBytes || FShared[slot.Index - 1] == text);
+}
+
 // The index of a shared text, added when new; UINT32_MAX when the table
 // is full. Open addressing over a power-of-two table kept at most half full.
 std::uint32_t TGridModel::SharedIndex(std::string_view text) {
-    if (FLastShared < FShared.size() && FShared[FLastShared] == text) return FLastShared;
-    if (FLookup.empty()) FLookup.assign(1024, 0);
+    const auto key = KeyOf<TShortKey>(text);
+    if (Matches(FLastShared, key, text)) return FLastShared.Index - 1;
+    if (FLookup.empty()) FLookup.assign(1024, TSlot());
     const std::size_t mask = FLookup.size() - 1;
-    std::size_t slot = ShortHash(text) & mask;
-    for (; FLookup[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint32_t index = FLookup[slot] - 1;
-        if (FShared[index] == text) return FLastShared = index;
+    std::size_t slot = HashOf(key) & mask;
+    for (; FLookup[slot].Index != 0; slot = (slot + 1) & mask) {
+        if (Matches(FLookup[slot], key, text)) {
+            FLastShared = FLookup[slot];
+            return FLastShared.Index - 1;
+        }
     }
     if (FShared.size() >= kMaxShared) return UINT32_MAX;
     const auto index = static_cast<std::uint32_t>(FShared.size());
     FShared.emplace_back(text);
-    FLookup[slot] = index + 1;
-    FLastShared = index;
+    FLookup[slot] = {key, index + 1};
+    FLastShared = FLookup[slot];
     if (FShared.size() * 2 > FLookup.size()) GrowLookup();
     return index;
 }
 
 void TGridModel::GrowLookup() {
-    std::vector<std::uint32_t> bigger(FLookup.size() * 2, 0);
+    std::vector<TSlot> bigger(FLookup.size() * 2);
     const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t i = 0; i < FShared.size(); ++i) {
-        std::size_t s = ShortHash(FShared[i]) & mask;
-        while (bigger[s] != 0) s = (s + 1) & mask;
-        bigger[s] = i + 1;
+    for (const TSlot& entry : FLookup) {
+        if (entry.Index == 0) continue;
+        std::size_t s = HashOf(entry.Key) & mask;
+        while (bigger[s].Index != 0) s = (s + 1) & mask;
+        bigger[s] = entry;
     }
     FLookup.swap(bigger);
 }

@@ -58,6 +58,9 @@ public:
     void SetCell(int col, int row, std::string_view text);
     // Writes the first cells of a row at once (the rest become empty).
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
+    // Writes the last row as SetRowCells does and adds an empty row after
+    // it: a refill, row after row, without a resize per row.
+    void AppendRowCells(std::initializer_list<std::string_view> cells);
 
     void BeginUpdate() noexcept { ++FUpdating; }
     void EndUpdate();
@@ -116,8 +119,22 @@ private:
 
     std::vector<bool> FSharedColumns;
     std::vector<std::string> FShared;   // the shared texts, by index
-    std::vector<std::uint32_t> FLookup;  // open addressing: index + 1, or 0
-    std::uint32_t FLastShared = 0;       // the index last found: sorted rows repeat it
+    // A shared text's length and its first and last eight bytes: for a text
+    // of up to 16 bytes they are the text, compared in three steps.
+    struct TShortKey {
+        std::uint64_t Head = 0;
+        std::uint64_t Tail = 0;
+        std::uint64_t Size = 0;
+        bool operator==(const TShortKey&) const = default;
+    };
+    struct TSlot {
+        TShortKey Key;
+        std::uint32_t Index = 0;  // index + 1, or 0 for a free slot
+    };
+    bool Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const;
+
+    std::vector<TSlot> FLookup;    // open addressing
+    TSlot FLastShared;             // the text last found: sorted rows repeat it
 
     int FUpdating = 0;
     int FShownRows = 0;  // the model rows that the views know of

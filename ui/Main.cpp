@@ -163,9 +163,9 @@ void TWindow::ShowGoods() {
             PrefetchGood(*FGoods, i, count);
             const TGood& good = FGoods->Get(i);
             const auto written = std::to_chars(quantity, quantity + sizeof quantity, good.Quantity());
-            StringGrid1->SetRowCells(i, {good.Name(), good.Country(),
+            // Row i is the last, empty one; it is written and a new empty row follows.
+            StringGrid1->AppendRowCells({good.Name(), good.Country(),
                                          std::string_view(quantity, static_cast<std::size_t>(written.ptr - quantity))});
-            StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
         }
         const int last = StringGrid1->RowCount() - 1;
         StringGrid1->SetRowCells(last, {"", "", ""});

@@ -90,6 +90,11 @@ void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> c
     FModel->SetRowCells(row, cells);
 }
 
+void TStringGrid::AppendRowCells(std::initializer_list<std::string_view> cells) {
+    FModel->AppendRowCells(cells);
+    SyncView();
+}
+
 int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
 
 void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }

@@ -46,6 +46,8 @@ public:
     std::string Cells(int col, int row) const;
     void SetCells(int col, int row, std::string_view text);
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
+    // Writes the last row and adds an empty row after it.
+    void AppendRowCells(std::initializer_list<std::string_view> cells);
 
     // A column whose texts repeat keeps each distinct text once.
     void SetColumnShared(int col, bool shared);
