@@ -1,13 +1,14 @@
 #include "Goods.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "Cp1251.h"
@@ -240,11 +241,75 @@ void TGoods::SortByCountry() {
     FItems.swap(sorted);
 }
 
+namespace {
+
+// The countries met so far, for a pass over millions of goods with only a
+// few hundred distinct countries: open addressing on a hash of the length
+// and the first and last eight bytes, which tells short names apart at the
+// cost of a few loads, where a general string hash reads every byte.
+class TCountrySet {
+public:
+    // True when the text was not in the set yet.
+    bool Insert(std::string_view text) {
+        if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+        return Place(text);
+    }
+
+private:
+    struct TSlot {
+        std::string_view Text;
+        bool Used = false;
+    };
+
+    static std::uint64_t Word(const char* from, std::size_t size) {
+        std::uint64_t word = 0;
+        if (size > 0) std::memcpy(&word, from, std::min<std::size_t>(size, sizeof word));
+        return word;
+    }
+
+    std::size_t SlotOf(std::string_view text) const {
+        const std::uint64_t head = Word(text.data(), text.size());
+        const std::uint64_t tail = text.size() > 8 ? Word(text.data() + text.size() - 8, 8) : 0;
+        const std::uint64_t mixed = head ^ ((tail << 32) | (tail >> 32)) ^ text.size();
+        return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+
+    bool Place(std::string_view text) {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = SlotOf(text);; i = (i + 1) & mask) {
+            TSlot& slot = FSlots[i];
+            if (!slot.Used) {
+                slot = TSlot{text, true};
+                ++FUsed;
+                return true;
+            }
+            if (slot.Text == text) return false;
+        }
+    }
+
+    void Grow() {
+        std::vector<TSlot> old = std::move(FSlots);
+        const std::size_t size = old.empty() ? 256 : old.size() * 2;
+        FSlots.assign(size, TSlot{});
+        FShift = 64 - std::countr_zero(size);
+        FUsed = 0;
+        for (const TSlot& slot : old) {
+            if (slot.Used) Place(slot.Text);
+        }
+    }
+
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;
+    int FShift = 64;
+};
+
+}  // namespace
+
 TStringArray TGoods::GetCountries() const {
     TStringArray result;
-    std::unordered_set<std::string_view> seen;
+    TCountrySet seen;
     for (const auto& good : FItems) {
-        if (seen.insert(good->Country()).second) result.push_back(good->Country());
+        if (seen.Insert(good->Country())) result.push_back(good->Country());
     }
     return result;
 }

@@ -144,6 +144,24 @@ TEST(Goods, CountriesDifferInOneByteAreTwo) {
     EXPECT_EQ(goods.GetCountries(), (TStringArray{Cp("ёж"), Cp("Ёж")}));
 }
 
+// Hundreds of countries that differ only in their middle bytes, each met
+// several times, against the plain first-appearance rule.
+TEST(Goods, ManyCountriesAlikeAtBothEnds) {
+    TGoods goods;
+    for (int round = 0; round < 3; ++round) {
+        for (int number = 0; number < 600; number += round + 1) {
+            const std::string middle = std::to_string(1000 + (number * 7919) % 600);
+            goods.Add(MakeGood("Товар", "Абвгдежзи " + middle + " клмнопрст", 1));
+        }
+    }
+    TStringArray expected;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        if (!InArray(goods.Get(i).Country(), expected)) expected.push_back(goods.Get(i).Country());
+    }
+    EXPECT_EQ(expected.size(), 600u);
+    EXPECT_EQ(goods.GetCountries(), expected);
+}
+
 struct TInArrayCase {
     const char* Title;
     std::string S;
