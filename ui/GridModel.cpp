@@ -43,6 +43,11 @@ std::uint64_t TakeVarint(const char*& at) {
     }
 }
 
+char* PutBytes(char* at, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+}
+
 std::size_t VarintSize(std::uint64_t value) {
     std::size_t size = 1;
     for (; value >= 0x80; value >>= 7) ++size;
@@ -205,6 +210,16 @@ void TGridModel::AppendRowCells(std::initializer_list<std::string_view> cells) {
     if (FUpdating == 0) Publish();
 }
 
+// A text cell as Encode would write it, less the test for a number: a text
+// of digits kept as text reads back the same.
+[[gnu::always_inline]] inline TGridModel::TEncoded TGridModel::EncodeText(int col, std::string_view text) {
+    if (FSharedColumns[static_cast<std::size_t>(col)] && !text.empty() && text.size() <= kMaxSharedLength) {
+        const std::uint32_t index = SharedIndex(text);
+        if (index != UINT32_MAX) return {(std::uint64_t{index} << 2) | kSharedTag, {}};
+    }
+    return {std::uint64_t{text.size()} << 2, text};
+}
+
 // Inlined into Store: a call per cell, returning its pair through memory,
 // cost a refill more than the encoding itself.
 [[gnu::always_inline]] inline TGridModel::TEncoded TGridModel::Encode(int col, std::string_view text) {
@@ -313,6 +328,32 @@ void TGridModel::Store(int row, const std::string_view* cells, std::size_t count
     }
     CompactIfWasteful();
     MarkDirty(row);
+    if (FUpdating == 0) Publish();
+}
+
+// Three columns, a number that is not negative: the row is encoded here
+// straight into the arena. Other rows take the general way.
+void TGridModel::AppendRow(std::string_view first, std::string_view second, std::int32_t third) {
+    if (FColCount != 3 || third < 0) {
+        const std::string number = std::to_string(third);
+        AppendRowCells({first, second, number});
+        return;
+    }
+    const std::size_t row = FRowAt.size() - 1;
+    Forget(FRowAt[row]);
+    FRowAt[row] = kEmptyRow;
+    const TEncoded a = EncodeText(0, first);
+    const TEncoded b = EncodeText(1, second);
+    const std::uint64_t number = (std::uint64_t{static_cast<std::uint32_t>(third)} << 1) | kNumberTag;
+    const std::size_t size =
+        VarintSize(a.Tag) + a.Bytes.size() + VarintSize(b.Tag) + b.Bytes.size() + VarintSize(number);
+    char* at = FArena.Allocate(size, FRowAt[row]);
+    at = PutBytes(PutVarint(at, a.Tag), a.Bytes);
+    at = PutBytes(PutVarint(at, b.Tag), b.Bytes);
+    PutVarint(at, number);
+    FRowAt.push_back(kEmptyRow);
+    if (FWaste != 0) CompactIfWasteful();
+    MarkDirty(static_cast<int>(row));
     if (FUpdating == 0) Publish();
 }
 

@@ -61,6 +61,10 @@ public:
     // Writes the last row as SetRowCells does and adds an empty row after
     // it: a refill, row after row, without a resize per row.
     void AppendRowCells(std::initializer_list<std::string_view> cells);
+    // Appends as AppendRowCells({first, second, third in decimal}) would, for
+    // a refill that holds the number already: it is kept as its value
+    // without being written out and parsed back.
+    void AppendRow(std::string_view first, std::string_view second, std::int32_t third);
 
     void BeginUpdate() noexcept { ++FUpdating; }
     void EndUpdate();
@@ -102,6 +106,7 @@ private:
 
     TCellValue Value(int col, int row) const;
     TEncoded Encode(int col, std::string_view text);
+    TEncoded EncodeText(int col, std::string_view text);
     std::uint32_t SharedIndex(std::string_view text);
     void GrowLookup();
     void KeepOnly(std::size_t rows);

@@ -158,14 +158,12 @@ void TWindow::ShowGoods() {
         StringGrid1->SetRowCount(2);
         const std::int32_t count = FGoods->Count();
         StringGrid1->ReserveRows(count + 2);
-        char quantity[16];
         for (std::int32_t i = 1; i <= count; ++i) {
             PrefetchGood(*FGoods, i, count);
             const TGood& good = FGoods->Get(i);
-            const auto written = std::to_chars(quantity, quantity + sizeof quantity, good.Quantity());
-            // Row i is the last, empty one; it is written and a new empty row follows.
-            StringGrid1->AppendRowCells({good.Name(), good.Country(),
-                                         std::string_view(quantity, static_cast<std::size_t>(written.ptr - quantity))});
+            // Row i is the last, empty one; it is written and a new empty row
+            // follows. The quantity goes as a number, not as text to parse.
+            StringGrid1->AppendRow(good.Name(), good.Country(), good.Quantity());
         }
         const int last = StringGrid1->RowCount() - 1;
         StringGrid1->SetRowCells(last, {"", "", ""});

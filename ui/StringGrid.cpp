@@ -95,6 +95,11 @@ void TStringGrid::AppendRowCells(std::initializer_list<std::string_view> cells) 
     SyncView();
 }
 
+void TStringGrid::AppendRow(std::string_view first, std::string_view second, std::int32_t third) {
+    FModel->AppendRow(first, second, third);
+    SyncView();
+}
+
 int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
 
 void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }

@@ -11,6 +11,7 @@
 // Texts are code page 1251 bytes and live in a TGridModel.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ public:
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
     // Writes the last row and adds an empty row after it.
     void AppendRowCells(std::initializer_list<std::string_view> cells);
+    // Appends as AppendRowCells({first, second, third in decimal}) would.
+    void AppendRow(std::string_view first, std::string_view second, std::int32_t third);
 
     // A column whose texts repeat keeps each distinct text once.
     void SetColumnShared(int col, bool shared);
