@@ -90,23 +90,30 @@ const char* TGridModel::TArena::At(TOffset offset) const {
     return Chunks[offset >> kChunkBits].get() + (offset & (kChunkSize - 1));
 }
 
-char* TGridModel::TArena::Allocate(std::size_t size, TOffset& offset) {
+// Inlined: a refill allocates once per row, and nearly always from the
+// chunk in hand.
+[[gnu::always_inline]] inline char* TGridModel::TArena::Allocate(std::size_t size, TOffset& offset) {
+    if (size > kChunkSize / 4) return AllocateLarge(size, offset);
+    if (Chunks.empty() || Tail + size > kChunkSize) AddChunk();
     Size += size;
-    if (size > kChunkSize / 4) {
-        if (Large.size() >= kLargeBit - 1) throw std::length_error("Grid storage exhausted");
-        offset = kLargeBit | static_cast<TOffset>(Large.size());
-        Large.emplace_back(size, '\0');
-        return Large.back().data();
-    }
-    if (Chunks.empty() || Tail + size > kChunkSize) {
-        if (Chunks.size() >= kMaxChunks) throw std::length_error("Grid storage exhausted");
-        Chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
-        Tail = 0;
-    }
     offset = static_cast<TOffset>(((Chunks.size() - 1) << kChunkBits) | Tail);
     char* at = Chunks.back().get() + Tail;
     Tail += size;
     return at;
+}
+
+char* TGridModel::TArena::AllocateLarge(std::size_t size, TOffset& offset) {
+    if (Large.size() >= kLargeBit - 1) throw std::length_error("Grid storage exhausted");
+    offset = kLargeBit | static_cast<TOffset>(Large.size());
+    Large.emplace_back(size, '\0');
+    Size += size;
+    return Large.back().data();
+}
+
+void TGridModel::TArena::AddChunk() {
+    if (Chunks.size() >= kMaxChunks) throw std::length_error("Grid storage exhausted");
+    Chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+    Tail = 0;
 }
 
 TGridModel::TGridModel(int colCount, QObject* parent)
@@ -262,7 +269,7 @@ std::size_t HashOf(const TKey& key) {
 
 }  // namespace
 
-bool TGridModel::Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const {
+[[gnu::always_inline]] inline bool TGridModel::Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const {
     return slot.Index != 0 && slot.Key == key && (key.Size <= kKeyBytes || FShared[slot.Index - 1] == text);
 }
 

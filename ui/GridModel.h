@@ -89,6 +89,8 @@ private:
         const char* At(TOffset offset) const;
         // Room for a record of the given size; sets its offset.
         char* Allocate(std::size_t size, TOffset& offset);
+        char* AllocateLarge(std::size_t size, TOffset& offset);
+        void AddChunk();
     };
 
     // One decoded cell: a text, or a number to be written in decimal.

@@ -40,13 +40,18 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 // Once sorted, the goods lie scattered in memory, and a refill that waits
 // for each in turn spends its time on cache misses. Asking early for the
-// good a few rows ahead, and for the name of one nearer (its address is
-// known by then), lets the loads overlap.
+// good a few rows ahead, and for the name and the country of one nearer
+// (their addresses are known by then; a good spans two cache lines, so its
+// country may lie on the one not yet asked for), lets the loads overlap.
 void PrefetchGood(const TGoods& goods, std::int32_t i, std::int32_t count) {
     constexpr std::int32_t kGoodAhead = 16;
     constexpr std::int32_t kNameAhead = 8;
     if (i + kGoodAhead <= count) __builtin_prefetch(&goods.Get(i + kGoodAhead));
-    if (i + kNameAhead <= count) __builtin_prefetch(goods.Get(i + kNameAhead).Name().data());
+    if (i + kNameAhead <= count) {
+        const TGood& good = goods.Get(i + kNameAhead);
+        __builtin_prefetch(good.Name().data());
+        __builtin_prefetch(good.Country().data());
+    }
 }
 
 }  // namespace
