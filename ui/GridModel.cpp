@@ -132,8 +132,9 @@ void TGridModel::SetColCount(int count) {
     FWaste = 0;
     FSharedColumns.assign(static_cast<std::size_t>(count), false);
     FShared.clear();
+    FSharedKeys.clear();
     FLookup.clear();
-    FLastShared = TSlot();
+    FLastShared = 0;
     FShownRows = RowCount() - 1;
     FDirtyFirst = FDirtyLast = -1;
     FHeaderDirty = false;
@@ -251,11 +252,23 @@ TKey KeyOf(std::string_view text) {
     TKey key;
     const std::size_t size = text.size();
     key.Size = size;
+    const char* at = text.data();
     if (size >= 8) {
-        std::memcpy(&key.Head, text.data(), 8);
-        std::memcpy(&key.Tail, text.data() + size - 8, 8);
-    } else {
-        std::memcpy(&key.Head, text.data(), size);
+        std::memcpy(&key.Head, at, 8);
+        std::memcpy(&key.Tail, at + size - 8, 8);
+    } else if (size >= 4) {
+        // Two overlapping words, as for the longer texts: a copy of a
+        // variable length would call memcpy and stall the loads after it.
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, at, 4);
+        std::memcpy(&tail, at + size - 4, 4);
+        key.Head = head;
+        key.Tail = tail;
+    } else if (size > 0) {
+        // The first, middle and last bytes are the whole of such a text.
+        key.Head = static_cast<unsigned char>(at[0]) | (std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8) |
+                   (std::uint64_t{static_cast<unsigned char>(at[size - 1])} << 16);
     }
     return key;
 }
@@ -269,39 +282,46 @@ std::size_t HashOf(const TKey& key) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline bool TGridModel::Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const {
-    return slot.Index != 0 && slot.Key == key && (key.Size <= kKeyBytes || FShared[slot.Index - 1] == text);
+[[gnu::always_inline]] inline bool TGridModel::Matches(std::uint32_t index, const TShortKey& key,
+                                                      std::string_view text) const {
+    return index != 0 && FSharedKeys[index - 1] == key && (key.Size <= kKeyBytes || FShared[index - 1] == text);
 }
 
 // The index of a shared text, added when new; UINT32_MAX when the table
 // is full. Open addressing over a power-of-two table kept at most half full.
 std::uint32_t TGridModel::SharedIndex(std::string_view text) {
     const auto key = KeyOf<TShortKey>(text);
-    if (Matches(FLastShared, key, text)) return FLastShared.Index - 1;
+    if (Matches(FLastShared, key, text)) return FLastShared - 1;
     if (FLookup.empty()) FLookup.assign(1024, TSlot());
     const std::size_t mask = FLookup.size() - 1;
-    std::size_t slot = HashOf(key) & mask;
+    const auto hash = static_cast<std::uint32_t>(HashOf(key));
+    std::size_t slot = hash & mask;
     for (; FLookup[slot].Index != 0; slot = (slot + 1) & mask) {
-        if (Matches(FLookup[slot], key, text)) {
-            FLastShared = FLookup[slot];
-            return FLastShared.Index - 1;
+        const TSlot found = FLookup[slot];
+        if (found.Hash == hash && Matches(found.Index, key, text)) {
+            FLastShared = found.Index;
+            return found.Index - 1;
         }
     }
     if (FShared.size() >= kMaxShared) return UINT32_MAX;
     const auto index = static_cast<std::uint32_t>(FShared.size());
+    FSharedKeys.reserve(FShared.size() + 1);  // the push after the text cannot fail
     FShared.emplace_back(text);
-    FLookup[slot] = {key, index + 1};
-    FLastShared = FLookup[slot];
+    FSharedKeys.push_back(key);
+    FLookup[slot] = {hash, index + 1};
+    FLastShared = index + 1;
     if (FShared.size() * 2 > FLookup.size()) GrowLookup();
     return index;
 }
 
+// The slots keep their texts' hashes (the table never outgrows 32 bits),
+// so growing needs neither the texts nor their keys.
 void TGridModel::GrowLookup() {
     std::vector<TSlot> bigger(FLookup.size() * 2);
     const std::size_t mask = bigger.size() - 1;
     for (const TSlot& entry : FLookup) {
         if (entry.Index == 0) continue;
-        std::size_t s = HashOf(entry.Key) & mask;
+        std::size_t s = entry.Hash & mask;
         while (bigger[s].Index != 0) s = (s + 1) & mask;
         bigger[s] = entry;
     }

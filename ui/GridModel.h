@@ -126,22 +126,27 @@ private:
 
     std::vector<bool> FSharedColumns;
     std::vector<std::string> FShared;   // the shared texts, by index
-    // A shared text's length and its first and last eight bytes: for a text
-    // of up to 16 bytes they are the text, compared in three steps.
+    // A shared text's length and its first and last eight bytes (four for a
+    // text under eight, a few bytes for one under four): for a text of up
+    // to 16 bytes they are the text, compared in three steps.
     struct TShortKey {
         std::uint64_t Head = 0;
         std::uint64_t Tail = 0;
         std::uint64_t Size = 0;
         bool operator==(const TShortKey&) const = default;
     };
+    // A slot of the lookup: eight bytes, so that the table of a few hundred
+    // countries stays in the first-level cache while a refill streams the
+    // goods through it; the keys themselves lie in FSharedKeys.
     struct TSlot {
-        TShortKey Key;
+        std::uint32_t Hash = 0;
         std::uint32_t Index = 0;  // index + 1, or 0 for a free slot
     };
-    bool Matches(const TSlot& slot, const TShortKey& key, std::string_view text) const;
+    bool Matches(std::uint32_t index, const TShortKey& key, std::string_view text) const;
 
-    std::vector<TSlot> FLookup;    // open addressing
-    TSlot FLastShared;             // the text last found: sorted rows repeat it
+    std::vector<TShortKey> FSharedKeys;  // the keys of the shared texts, by index
+    std::vector<TSlot> FLookup;          // open addressing
+    std::uint32_t FLastShared = 0;       // the text last found + 1: sorted rows repeat it
 
     int FUpdating = 0;
     int FShownRows = 0;  // the model rows that the views know of
