@@ -1,6 +1,7 @@
 #include "GridModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -48,10 +49,10 @@ char* PutBytes(char* at, std::string_view bytes) {
     return at + bytes.size();
 }
 
+// Without a loop: the sizes of a row's tags vary from row to row, and a
+// loop would mispredict its exit.
 std::size_t VarintSize(std::uint64_t value) {
-    std::size_t size = 1;
-    for (; value >= 0x80; value >>= 7) ++size;
-    return size;
+    return (static_cast<std::size_t>(std::bit_width(value | 1)) + 6) / 7;
 }
 
 // Decimal digits as the grid would write them back: no sign, no leading
@@ -244,6 +245,12 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 16;
 
+std::uint64_t Word32(const char* at) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+
 // The texts of a shared column are short: their key is read a word at a
 // time and hashed in a few instructions, where a general string hash
 // walks every byte.
@@ -253,18 +260,15 @@ TKey KeyOf(std::string_view text) {
     const std::size_t size = text.size();
     key.Size = size;
     const char* at = text.data();
-    if (size >= 8) {
-        std::memcpy(&key.Head, at, 8);
-        std::memcpy(&key.Tail, at + size - 8, 8);
-    } else if (size >= 4) {
-        // Two overlapping words, as for the longer texts: a copy of a
-        // variable length would call memcpy and stall the loads after it.
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, at, 4);
-        std::memcpy(&tail, at + size - 4, 4);
-        key.Head = head;
-        key.Tail = tail;
+    if (size >= 4) {
+        // Four words of four bytes, at offsets chosen without a branch (a
+        // refill's countries are shorter and longer than eight at random):
+        // up to 16 bytes they cover the text; a copy of a variable length
+        // would call memcpy and stall the loads after it.
+        const std::size_t second = std::min<std::size_t>(4, size - 4);
+        const std::size_t third = size >= 8 ? size - 8 : 0;
+        key.Head = Word32(at) | (std::uint64_t{Word32(at + second)} << 32);
+        key.Tail = Word32(at + third) | (std::uint64_t{Word32(at + size - 4)} << 32);
     } else if (size > 0) {
         // The first, middle and last bytes are the whole of such a text.
         key.Head = static_cast<unsigned char>(at[0]) | (std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8) |

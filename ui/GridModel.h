@@ -126,9 +126,9 @@ private:
 
     std::vector<bool> FSharedColumns;
     std::vector<std::string> FShared;   // the shared texts, by index
-    // A shared text's length and its first and last eight bytes (four for a
-    // text under eight, a few bytes for one under four): for a text of up
-    // to 16 bytes they are the text, compared in three steps.
+    // A shared text's length and four words of four bytes from its start and
+    // its end (a few bytes for a text under four): for a text of up to 16
+    // bytes they are the text, compared in three steps.
     struct TShortKey {
         std::uint64_t Head = 0;
         std::uint64_t Tail = 0;
