@@ -17,10 +17,14 @@
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/GoodsTesting.h"
+#include "support/FileBytes.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
+
+using file_bytes::ReadBytes;
+using file_bytes::WriteBytes;
 
 namespace {
 
@@ -53,17 +57,6 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(FFolder, ignored);
-    }
-
-    void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << path;
-    }
-
-    std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     bool Exists(const std::string& path) { return std::filesystem::exists(path); }

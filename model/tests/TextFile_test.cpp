@@ -4,6 +4,7 @@
 #include "TextFile.h"
 #include "TextFileSys.h"
 #include "support/AsNobody.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,10 @@
 #include <unistd.h>
 #include <vector>
 
+using file_bytes::ReadBytes;
+using file_bytes::TempRoot;
+using file_bytes::WriteBytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,22 +39,6 @@ struct CaseName {
         return test.param.Name;
     }
 };
-
-std::string TempRoot() {
-    const char* root = std::getenv("TMPDIR");
-    return root != nullptr && *root != '\0' ? root : "/tmp";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat info {};

@@ -22,23 +22,16 @@
 #include "Cp1251.h"
 #include "Goods.h"
 #include "TextFile.h"
+#include "support/FileBytes.h"
 
 extern char** environ;
+
+using file_bytes::ReadBytes;
+using file_bytes::WriteBytes;
 
 namespace {
 
 std::string Cp(const std::string& utf8) { return cp1251::FromUtf8(utf8); }
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // Every entry of a folder with its content: what the tool must leave alone.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {

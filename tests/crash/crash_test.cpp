@@ -33,6 +33,10 @@
 #include "CrashRegister.h"
 #include "Errors.h"
 #include "TextFile.h"
+#include "support/FileBytes.h"
+
+using file_bytes::ReadBytes;
+using file_bytes::TempRoot;
 
 namespace {
 
@@ -44,20 +48,6 @@ constexpr auto TimeBudget = std::chrono::seconds(45);
 constexpr int WaitMilliseconds = 30000;
 constexpr int CalibrationSaves = 3;
 constexpr int Lanes = 4;
-
-// In one piece: the file is read after every kill, several megabytes each.
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-std::string TempRoot() {
-    const char* root = std::getenv("TMPDIR");
-    return root != nullptr && *root != '\0' ? root : "/tmp";
-}
 
 std::uint64_t SeedOfThisRun() {
     if (const char* given = std::getenv("ZAK_CRASH_SEED")) return std::strtoull(given, nullptr, 10);
@@ -196,9 +186,9 @@ private:
         const auto a = crash_register::Make('A');
         const auto b = crash_register::Make('B');
         if (!SaveIn(*b, FGoodsPath)) return false;
-        FContentB = ReadFile(FGoodsPath);
+        FContentB = ReadBytes(FGoodsPath);
         if (!SaveIn(*a, FGoodsPath)) return false;
-        FContentA = ReadFile(FGoodsPath);
+        FContentA = ReadBytes(FGoodsPath);
         if (FContentA == FContentB || FContentA.empty()) return Fail("A and B must differ");
         return true;
     }
@@ -242,7 +232,7 @@ private:
         if (others.size() > 1) Fault("kill " + std::to_string(FKills) + ": " + Joined(others) + " beside goods.txt");
 
         if (!fs::exists(FGoodsPath)) return Fault("kill " + std::to_string(FKills) + ": goods.txt is gone");
-        const std::string bytes = ReadFile(FGoodsPath);
+        const std::string bytes = ReadBytes(FGoodsPath);
         if (bytes == FContentA) ++FFoundA, FHeld = 'A';
         else if (bytes == FContentB) ++FFoundB, FHeld = 'B';
         else Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
@@ -253,7 +243,7 @@ private:
     void FinalCleanSave() {
         const auto a = crash_register::Make('A');
         if (!SaveIn(*a, FGoodsPath)) return;
-        if (ReadFile(FGoodsPath) != FContentA) Fault("the final save did not write A");
+        if (ReadBytes(FGoodsPath) != FContentA) Fault("the final save did not write A");
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
         if (names != std::vector<std::string>{"goods.txt"}) Fault("after the final save: " + Joined(names));

@@ -30,6 +30,11 @@
 #include "TextFileSys.h"
 #include "support/AsNobody.h"
 #include "support/GoodsTesting.h"
+#include "support/FileBytes.h"
+
+using file_bytes::ReadBytes;
+using file_bytes::TempRoot;
+using file_bytes::WriteBytes;
 
 namespace {
 
@@ -40,22 +45,6 @@ using goods_testing::MessageOf;
 using textfile_detail::DefaultSysCalls;
 using textfile_detail::TSysCalls;
 using textfile_detail::TSysOverride;
-
-std::string TempRoot() {
-    const char* root = std::getenv("TMPDIR");
-    return root != nullptr && *root != '\0' ? root : "/tmp";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether the file holds exactly these bytes; tells sizes and the first
 // difference rather than printing whole registers.
