@@ -41,6 +41,7 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowState.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -247,24 +248,6 @@ QByteArray LinesOf(TGoods& goods) {
                  "\r\n" + QByteArray::number(good.Quantity()) + "\r\n";
     }
     return bytes;
-}
-
-// Every good of the collection in its grid row, then the empty current
-// last row with the good buttons disabled: the state after every refill.
-void VerifyRefilled(TWindow& window) {
-    TStringGrid& grid = *window.StringGrid1;
-    TGoods& goods = window.Goods();
-    QCOMPARE(grid.RowCount(), goods.Count() + 2);
-    for (int i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        QCOMPARE(RowTexts(grid, i), (QStringList{ToQt(good.Name()), ToQt(good.Country()),
-                                                 QString::number(good.Quantity())}));
-    }
-    const int last = grid.RowCount() - 1;
-    QCOMPARE(RowTexts(grid, last), (QStringList{"", "", ""}));
-    QCOMPARE(grid.Row(), last);
-    QVERIFY(!window.BtnGoodEdit->isEnabled());
-    QVERIFY(!window.BtnGoodDelete->isEnabled());
 }
 
 QStringList FolderEntries() {

@@ -19,31 +19,12 @@
 #include "ModalBoxes.h"
 #include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "WindowState.h"
 #include "WindowTexts.h"
 
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// Every good of the collection in its grid row, then the empty current
-// last row with the good buttons disabled: the state after every refill.
-void VerifyRefilled(TWindow& window) {
-    TStringGrid& grid = *window.StringGrid1;
-    TGoods& goods = window.Goods();
-    QCOMPARE(grid.RowCount(), goods.Count() + 2);
-    for (int i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        QCOMPARE(RowTexts(grid, i), (QStringList{ToQt(good.Name()), ToQt(good.Country()),
-                                                 QString::number(good.Quantity())}));
-    }
-    const int last = grid.RowCount() - 1;
-    QCOMPARE(RowTexts(grid, last), (QStringList{"", "", ""}));
-    QCOMPARE(grid.Row(), last);
-    QCOMPARE(grid.HighlightTop(), last);
-    QCOMPARE(grid.HighlightBottom(), last);
-    QVERIFY(!window.BtnGoodEdit->isEnabled());
-    QVERIFY(!window.BtnGoodDelete->isEnabled());
-}
 
 void Show(TWindow& window) {
     window.show();
