@@ -10,11 +10,11 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,23 +98,26 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
     return options;
 }
 
-// The records in the bytes SaveToFile writes: name, country and quantity in
-// decimal, each line ending with CR LF. Collected in one buffer so that a
-// large register goes out in a few writes.
-std::string FormatRecords(const TGoods& goods) {
-    std::string out;
+// Writes the records in the bytes SaveToFile writes, made by the goods' own
+// record formatter, to standard output in blocks of about 64 KiB.
+bool WriteRecords(const TGoods& goods) {
+    constexpr std::size_t BlockSize = std::size_t{64} << 10;
+    std::vector<char> block(BlockSize + TGood::RecordRoom);
+    char* at = block.data();
+    bool written = true;
+    const auto writeOut = [&] {
+        const auto size = static_cast<std::size_t>(at - block.data());
+        written = written && std::fwrite(block.data(), 1, size, stdout) == size;
+        at = block.data();
+    };
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        out += good.Name();
-        out += "\r\n";
-        out += good.Country();
-        out += "\r\n";
-        char digits[16];
-        const auto converted = std::to_chars(digits, digits + sizeof digits, good.Quantity());
-        out.append(digits, converted.ptr);
-        out += "\r\n";
+        at = goods.Get(i).FormatRecord(at);
+        // Every loaded good passed the name rule, which FormatRecord's room fits.
+        if (at == nullptr) throw std::logic_error("a loaded good is longer than the name rule allows");
+        if (at >= block.data() + BlockSize) writeOut();
     }
-    return out;
+    writeOut();
+    return std::fflush(stdout) == 0 && written;
 }
 
 bool WriteToStandardOutput(const std::string& bytes) {
@@ -178,7 +181,7 @@ int Check(const TOptions& options) {
         ReportLoadFailure(error, goods);
         status = ExitLoadFailed;
     }
-    if (!WriteToStandardOutput(FormatRecords(goods))) {
+    if (!WriteRecords(goods)) {
         Complain("cannot write to standard output");
         return ExitTrouble;
     }
