@@ -10,9 +10,11 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "Slices.h"
 #include "TextFile.h"
 
 namespace {
@@ -305,11 +307,27 @@ private:
 
 }  // namespace
 
+// Each slice of the goods gathers its own countries in the order they first
+// appear in it; the slices' lists, taken in turn, then give the countries
+// in the order they first appear in the whole collection. The slices wait
+// on memory for their goods at once, where one pass would wait for each.
 TStringArray TGoods::GetCountries() const {
+    constexpr std::size_t LeastGoodsPerSlice = 1 << 16;
+    const std::size_t slices = SliceCount(FItems.size(), LeastGoodsPerSlice);
+    std::vector<std::vector<std::string_view>> firstInSlice(slices);
+    ForEachSlice(FItems.size(), slices, [&](std::size_t slice, std::size_t begin, std::size_t end) {
+        TCountrySet seen;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string& country = FItems[i]->Country();
+            if (seen.Insert(country)) firstInSlice[slice].push_back(country);
+        }
+    });
     TStringArray result;
     TCountrySet seen;
-    for (const auto& good : FItems) {
-        if (seen.Insert(good->Country())) result.push_back(good->Country());
+    for (const auto& countries : firstInSlice) {
+        for (const std::string_view country : countries) {
+            if (seen.Insert(country)) result.emplace_back(country);
+        }
     }
     return result;
 }
