@@ -8,7 +8,6 @@
 #include <new>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,29 +36,24 @@ bool CountryLess(const std::string& a, const std::string& b) {
     return order < 0 || (order == 0 && a.size() < b.size());
 }
 
-// Counts of marked positions 0..n-1 with prefix sums in O(log n).
-class TPositionCounter {
+// Counts of marked values 0..n-1 with prefix sums in O(log n).
+class TMarkCounter {
 public:
-    explicit TPositionCounter(std::size_t n) : FTree(n + 1, 0) {}
+    explicit TMarkCounter(std::size_t n) : FTree(n + 1, 0) {}
 
-    void Mark(std::size_t position) {
-        for (std::size_t i = position + 1; i < FTree.size(); i += i & (~i + 1)) ++FTree[i];
+    void Mark(std::size_t value) {
+        for (std::size_t i = value + 1; i < FTree.size(); i += i & (~i + 1)) ++FTree[i];
     }
 
-    // Marked positions in [0, end).
-    std::size_t Before(std::size_t end) const {
-        std::size_t sum = 0;
+    // Marks on values in [0, end).
+    std::uint32_t Before(std::size_t end) const {
+        std::uint32_t sum = 0;
         for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += FTree[i];
         return sum;
     }
 
-    // Marked positions in [begin, end).
-    std::size_t Between(std::size_t begin, std::size_t end) const {
-        return begin >= end ? 0 : Before(end) - Before(begin);
-    }
-
 private:
-    std::vector<std::size_t> FTree;
+    std::vector<std::uint32_t> FTree;
 };
 
 // k slots, all free at first; Take(r) occupies and returns the r-th free
@@ -90,6 +84,73 @@ private:
     std::size_t FTop;
 };
 
+// The countries met so far, numbered from 0 in the order they were first
+// met, for a pass over millions of goods with only a few hundred distinct
+// countries: open addressing on a hash of the length and the first and last
+// eight bytes, which tells short names apart at the cost of a few loads,
+// where a general string hash reads every byte. The texts stay where they
+// are; the set keeps views of them.
+class TCountrySet {
+public:
+    // True when the text was not in the set yet.
+    bool Insert(std::string_view text) { return NumberOf(text).second; }
+
+    // The text's number, and whether the text was new.
+    std::pair<std::uint32_t, bool> NumberOf(std::string_view text) {
+        if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+        return Place(text, static_cast<std::uint32_t>(FUsed));
+    }
+
+private:
+    struct TSlot {
+        std::string_view Text;
+        std::uint32_t Number = 0;
+        bool Used = false;
+    };
+
+    static std::uint64_t Word(const char* from, std::size_t size) {
+        std::uint64_t word = 0;
+        if (size > 0) std::memcpy(&word, from, std::min<std::size_t>(size, sizeof word));
+        return word;
+    }
+
+    std::size_t SlotOf(std::string_view text) const {
+        const std::uint64_t head = Word(text.data(), text.size());
+        const std::uint64_t tail = text.size() > 8 ? Word(text.data() + text.size() - 8, 8) : 0;
+        const std::uint64_t mixed = head ^ ((tail << 32) | (tail >> 32)) ^ text.size();
+        return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+
+    std::pair<std::uint32_t, bool> Place(std::string_view text, std::uint32_t number) {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = SlotOf(text);; i = (i + 1) & mask) {
+            TSlot& slot = FSlots[i];
+            if (!slot.Used) {
+                slot = TSlot{text, number, true};
+                ++FUsed;
+                return {number, true};
+            }
+            if (slot.Text == text) return {slot.Number, false};
+        }
+    }
+
+    void Grow() {
+        std::vector<TSlot> old = std::move(FSlots);
+        const std::size_t size = old.empty() ? 256 : old.size() * 2;
+        FSlots.assign(size, TSlot{});
+        FShift = 64 - std::countr_zero(size);
+        FUsed = 0;
+        for (const TSlot& slot : old) {
+            if (slot.Used) Place(slot.Text, slot.Number);
+        }
+    }
+
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;
+    int FShift = 64;
+};
+
+
 // Where the exchange sort puts the goods of one country, as positions of
 // the goods before sorting, in their new order.
 //
@@ -105,25 +166,35 @@ private:
 // indices are replayed backwards over free slots to give every good its
 // final slot in the ring.
 //
-// own: positions of the country's goods, increasing; smaller: the goods of
-// smaller countries are marked; n: the number of goods.
-void PlaceCountry(const std::size_t* own, std::size_t k, const TPositionCounter& smaller,
-                  std::size_t n, std::vector<std::size_t>& result) {
+// own: positions of the country's goods, increasing; smallerBefore[p]: the
+// goods of smaller countries before position p, for the country's own p;
+// smallerInAll: the goods of smaller countries; placed: room for the k
+// positions in their new order.
+void PlaceCountry(const std::uint32_t* own, std::size_t k, const std::uint32_t* smallerBefore,
+                  std::size_t smallerInAll, std::uint32_t* placed) {
     std::vector<std::size_t> insertAt(k);
     std::size_t head = 0;
     for (std::size_t t = 0; t < k; ++t) {
         const std::size_t length = t + 1;
         insertAt[t] = head;
-        head = (head + 1) % length;
-        const std::size_t end = t + 1 < k ? own[t + 1] : n;
-        head = (head + smaller.Between(own[t] + 1, end) % length) % length;
+        // Inserted before the head, the good moves the head on by one: the
+        // head was below t, so it stays below the new length (a queue of
+        // one has its head at 0).
+        head = t == 0 ? 0 : head + 1;
+        // The goods of smaller countries between this good and the next of
+        // its country (or the end), each of which turns the queue by one.
+        const std::size_t upToNext = t + 1 < k ? smallerBefore[own[t + 1]] : smallerInAll;
+        head += (upToNext - smallerBefore[own[t]]) % length;
+        if (head >= length) head -= length;
     }
 
-    std::vector<std::size_t> ring(k);
+    std::vector<std::uint32_t> ring(k);
     TFreeSlots slots(k);
     for (std::size_t t = k; t-- > 0;) ring[slots.Take(insertAt[t])] = own[t];
 
-    for (std::size_t i = 0; i < k; ++i) result.push_back(ring[(head + i) % k]);
+    // The queue from its head round to the slot before it.
+    std::copy(ring.begin() + static_cast<std::ptrdiff_t>(head), ring.end(), placed);
+    std::copy(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head), placed + (k - head));
 }
 
 // The records go into the file's buffer many at a time, each batch ending
@@ -200,112 +271,65 @@ void TGoods::SortByCountry() {
     const std::size_t n = FItems.size();
     if (n < 2) return;
 
-    // Dense country numbers in increasing country order.
-    std::unordered_map<std::string_view, std::size_t> numberOf;
+    // Dense country numbers, then ranks in increasing country order.
+    TCountrySet numbers;
     std::vector<const std::string*> distinct;
-    std::vector<std::size_t> countryOf(n);
+    std::vector<std::uint32_t> countryOf(n);
     for (std::size_t p = 0; p < n; ++p) {
         const std::string& country = FItems[p]->Country();
-        const auto [entry, isNew] = numberOf.try_emplace(country, distinct.size());
+        const auto [number, isNew] = numbers.NumberOf(country);
         if (isNew) distinct.push_back(&country);
-        countryOf[p] = entry->second;
+        countryOf[p] = number;
     }
     const std::size_t m = distinct.size();
-    std::vector<std::size_t> byCountry(m);
-    std::iota(byCountry.begin(), byCountry.end(), std::size_t{0});
+    std::vector<std::uint32_t> byCountry(m);
+    std::iota(byCountry.begin(), byCountry.end(), std::uint32_t{0});
     std::sort(byCountry.begin(), byCountry.end(),
-              [&](std::size_t a, std::size_t b) { return CountryLess(*distinct[a], *distinct[b]); });
-    std::vector<std::size_t> rank(m);
-    for (std::size_t r = 0; r < m; ++r) rank[byCountry[r]] = r;
+              [&](std::uint32_t a, std::uint32_t b) { return CountryLess(*distinct[a], *distinct[b]); });
+    std::vector<std::uint32_t> rank(m);
+    for (std::size_t r = 0; r < m; ++r) rank[byCountry[r]] = static_cast<std::uint32_t>(r);
+    for (std::uint32_t& country : countryOf) country = rank[country];  // from here on, ranks
+
+    // For every good, the goods of smaller countries before it: one pass,
+    // counting over the few ranks rather than over the many positions.
+    std::vector<std::uint32_t> smallerBefore(n);
+    {
+        TMarkCounter seen(m);
+        for (std::size_t p = 0; p < n; ++p) {
+            smallerBefore[p] = seen.Before(countryOf[p]);
+            seen.Mark(countryOf[p]);
+        }
+    }
 
     // The positions of every country's goods, increasing, country by country.
     std::vector<std::size_t> blockStart(m + 1, 0);
-    for (std::size_t p = 0; p < n; ++p) ++blockStart[rank[countryOf[p]] + 1];
+    for (std::size_t p = 0; p < n; ++p) ++blockStart[countryOf[p] + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    std::vector<std::size_t> positions(n);
-    std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
-    for (std::size_t p = 0; p < n; ++p) positions[fill[rank[countryOf[p]]]++] = p;
-
-    std::vector<std::size_t> order;
-    order.reserve(n);
-    TPositionCounter smaller(n);
-    for (std::size_t r = 0; r < m; ++r) {
-        const std::size_t* own = positions.data() + blockStart[r];
-        const std::size_t k = blockStart[r + 1] - blockStart[r];
-        PlaceCountry(own, k, smaller, n, order);
-        for (std::size_t t = 0; t < k; ++t) smaller.Mark(own[t]);
+    std::vector<std::uint32_t> positions(n);
+    {
+        std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
+        for (std::size_t p = 0; p < n; ++p) positions[fill[countryOf[p]]++] = static_cast<std::uint32_t>(p);
     }
+
+    // Each country's block of the result, from the blocks' own positions:
+    // the countries are independent now, and are placed in slices at once.
+    std::vector<std::uint32_t> order(n);
+    constexpr std::size_t LeastCountriesPerSlice = 16;
+    const std::size_t slices = n < (std::size_t{1} << 16) ? 1 : SliceCount(m, LeastCountriesPerSlice);
+    ForEachSlice(m, slices, [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t r = first; r < last; ++r) {
+            const std::size_t begin = blockStart[r];
+            PlaceCountry(positions.data() + begin, blockStart[r + 1] - begin, smallerBefore.data(), begin,
+                         order.data() + begin);
+        }
+    });
 
     // Everything that can fail has run: only moves of the goods remain.
     std::vector<std::unique_ptr<TGood>> sorted;
     sorted.reserve(n);
-    for (const std::size_t p : order) sorted.push_back(std::move(FItems[p]));
+    for (const std::uint32_t p : order) sorted.push_back(std::move(FItems[p]));
     FItems.swap(sorted);
 }
-
-namespace {
-
-// The countries met so far, for a pass over millions of goods with only a
-// few hundred distinct countries: open addressing on a hash of the length
-// and the first and last eight bytes, which tells short names apart at the
-// cost of a few loads, where a general string hash reads every byte.
-class TCountrySet {
-public:
-    // True when the text was not in the set yet.
-    bool Insert(std::string_view text) {
-        if ((FUsed + 1) * 2 > FSlots.size()) Grow();
-        return Place(text);
-    }
-
-private:
-    struct TSlot {
-        std::string_view Text;
-        bool Used = false;
-    };
-
-    static std::uint64_t Word(const char* from, std::size_t size) {
-        std::uint64_t word = 0;
-        if (size > 0) std::memcpy(&word, from, std::min<std::size_t>(size, sizeof word));
-        return word;
-    }
-
-    std::size_t SlotOf(std::string_view text) const {
-        const std::uint64_t head = Word(text.data(), text.size());
-        const std::uint64_t tail = text.size() > 8 ? Word(text.data() + text.size() - 8, 8) : 0;
-        const std::uint64_t mixed = head ^ ((tail << 32) | (tail >> 32)) ^ text.size();
-        return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
-    }
-
-    bool Place(std::string_view text) {
-        const std::size_t mask = FSlots.size() - 1;
-        for (std::size_t i = SlotOf(text);; i = (i + 1) & mask) {
-            TSlot& slot = FSlots[i];
-            if (!slot.Used) {
-                slot = TSlot{text, true};
-                ++FUsed;
-                return true;
-            }
-            if (slot.Text == text) return false;
-        }
-    }
-
-    void Grow() {
-        std::vector<TSlot> old = std::move(FSlots);
-        const std::size_t size = old.empty() ? 256 : old.size() * 2;
-        FSlots.assign(size, TSlot{});
-        FShift = 64 - std::countr_zero(size);
-        FUsed = 0;
-        for (const TSlot& slot : old) {
-            if (slot.Used) Place(slot.Text);
-        }
-    }
-
-    std::vector<TSlot> FSlots;
-    std::size_t FUsed = 0;
-    int FShift = 64;
-};
-
-}  // namespace
 
 // Each slice of the goods gathers its own countries in the order they first
 // appear in it; the slices' lists, taken in turn, then give the countries

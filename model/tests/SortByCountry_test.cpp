@@ -3,7 +3,9 @@
 // the same positions, ties included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,6 +36,32 @@ std::vector<TGood*> ExchangeSorted(std::vector<TGood*> goods) {
         }
     }
     return goods;
+}
+
+// The exchange sort seen country by country: walking the register, a good
+// of the country joins the country's queue at the back, and a good of a
+// smaller country turns the queue by one, front to back. The queues, in
+// country order, are the result. O(goods x countries): a second oracle,
+// for registers too long for the quadratic one.
+std::vector<TGood*> QueueSorted(const std::vector<TGood*>& goods) {
+    std::vector<std::string> countries;
+    for (const TGood* good : goods) countries.push_back(good->Country());
+    std::sort(countries.begin(), countries.end(), [](const std::string& a, const std::string& b) { return Greater(b, a); });
+    countries.erase(std::unique(countries.begin(), countries.end()), countries.end());
+    std::vector<TGood*> result;
+    for (const std::string& country : countries) {
+        std::deque<TGood*> queue;
+        for (TGood* good : goods) {
+            if (good->Country() == country) {
+                queue.push_back(good);
+            } else if (Greater(country, good->Country()) && !queue.empty()) {
+                queue.push_back(queue.front());
+                queue.pop_front();
+            }
+        }
+        result.insert(result.end(), queue.begin(), queue.end());
+    }
+    return result;
 }
 
 std::vector<TGood*> Positions(const TGoods& goods) {
@@ -73,10 +101,16 @@ const std::vector<std::string> CountryPool = {
     Cp("Ёж"),    Cp("ёж"),     "Usa",     "U",       "7",      Cp("Я"),      Cp("Яя"),
     "\xff",      "\xa0" "x",   "\x7f",    Cp("Китай"), Cp("Индия")};
 
+std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count, const std::vector<std::string>& pool);
+
 std::unique_ptr<TGoods> RandomGoods(std::mt19937& random, std::size_t count, std::size_t countries) {
     std::vector<std::string> pool = CountryPool;
     std::shuffle(pool.begin(), pool.end(), random);
     pool.resize(std::min(countries, pool.size()));
+    return RandomGoodsFrom(random, count, pool);
+}
+
+std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count, const std::vector<std::string>& pool) {
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     auto goods = std::make_unique<TGoods>();
     for (std::size_t i = 0; i < count; ++i) {
@@ -169,4 +203,30 @@ TEST(SortByCountry, MatchesTheExchangeSortWhenSortedTwice) {
     auto goods = RandomGoods(random, 300, 5);
     ExpectSameAsExchangeSort(*goods);
     ExpectSameAsExchangeSort(*goods);
+}
+
+TEST(SortByCountry, TheQueueOracleIsTheExchangeSort) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<std::size_t> count(0, 120);
+    std::uniform_int_distribution<std::size_t> countries(1, CountryPool.size());
+    for (int round = 0; round < 400; ++round) {
+        auto goods = RandomGoods(random, count(random), countries(random));
+        ASSERT_EQ(QueueSorted(Positions(*goods)), ExchangeSorted(Positions(*goods))) << "round " << round;
+    }
+}
+
+// Registers long enough to have their countries placed in slices on
+// several threads: many countries, evenly spread or nearly all one.
+TEST(SortByCountry, MatchesTheQueueOracleOnRegistersLongEnoughForSlices) {
+    std::mt19937 random(2026);
+    std::vector<std::string> pool = CountryPool;
+    for (int i = 0; pool.size() < 160; ++i) pool.push_back(Cp("Страна ") + std::to_string(i * 37 % 1000));
+    std::vector<std::string> skewed(400, Cp("Китай"));
+    skewed.insert(skewed.end(), pool.begin(), pool.end());
+    for (const auto* countries : {&pool, &skewed}) {
+        auto goods = RandomGoodsFrom(random, 150000, *countries);
+        const std::vector<TGood*> expected = QueueSorted(Positions(*goods));
+        goods->SortByCountry();
+        ASSERT_EQ(Positions(*goods), expected);
+    }
 }
