@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <climits>
+#include <mutex>
 #include <stdexcept>
 
 #include "Cp1251Text.h"
+#include "SharedTexts.h"
+#include "Slices.h"
 
 namespace {
 
@@ -121,7 +125,8 @@ TGridModel::TGridModel(int colCount, QObject* parent)
     : QAbstractTableModel(parent),
       FColCount(std::max(1, colCount)),
       FRowAt(1, kEmptyRow),
-      FSharedColumns(static_cast<std::size_t>(FColCount), false) {}
+      FSharedColumns(static_cast<std::size_t>(FColCount), false),
+      FShared(kMaxShared) {}
 
 void TGridModel::SetColCount(int count) {
     count = std::max(1, count);
@@ -132,10 +137,7 @@ void TGridModel::SetColCount(int count) {
     FArena = TArena();
     FWaste = 0;
     FSharedColumns.assign(static_cast<std::size_t>(count), false);
-    FShared.clear();
-    FSharedKeys.clear();
-    FLookup.clear();
-    FLastShared = 0;
+    FShared.Clear();
     FShownRows = RowCount() - 1;
     FDirtyFirst = FDirtyLast = -1;
     FHeaderDirty = false;
@@ -188,7 +190,7 @@ TGridModel::TCellValue TGridModel::Value(int col, int row) const {
     for (int c = 0; c < col; ++c) TakeCell(at);
     const TRawCell cell = TakeCell(at);
     if ((cell.Tag & kNumberTag) != 0) return {{}, true, static_cast<std::uint32_t>(cell.Tag >> 1)};
-    if ((cell.Tag & kSharedTag) != 0) return {FShared[static_cast<std::size_t>(cell.Tag >> 2)], false, 0};
+    if ((cell.Tag & kSharedTag) != 0) return {FShared.At(static_cast<std::uint32_t>(cell.Tag >> 2)), false, 0};
     return {cell.Inline, false, 0};
 }
 
@@ -241,96 +243,9 @@ void TGridModel::AppendRowCells(std::initializer_list<std::string_view> cells) {
     return {std::uint64_t{text.size()} << 2, text};
 }
 
-namespace {
-
-constexpr std::size_t kKeyBytes = 16;
-
-std::uint64_t Word32(const char* at) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, at, 4);
-    return word;
-}
-
-// The texts of a shared column are short: their key is read a word at a
-// time and hashed in a few instructions, where a general string hash
-// walks every byte.
-template <typename TKey>
-TKey KeyOf(std::string_view text) {
-    TKey key;
-    const std::size_t size = text.size();
-    key.Size = size;
-    const char* at = text.data();
-    if (size >= 4) {
-        // Four words of four bytes, at offsets chosen without a branch (a
-        // refill's countries are shorter and longer than eight at random):
-        // up to 16 bytes they cover the text; a copy of a variable length
-        // would call memcpy and stall the loads after it.
-        const std::size_t second = std::min<std::size_t>(4, size - 4);
-        const std::size_t third = size >= 8 ? size - 8 : 0;
-        key.Head = Word32(at) | (std::uint64_t{Word32(at + second)} << 32);
-        key.Tail = Word32(at + third) | (std::uint64_t{Word32(at + size - 4)} << 32);
-    } else if (size > 0) {
-        // The first, middle and last bytes are the whole of such a text.
-        key.Head = static_cast<unsigned char>(at[0]) | (std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8) |
-                   (std::uint64_t{static_cast<unsigned char>(at[size - 1])} << 16);
-    }
-    return key;
-}
-
-template <typename TKey>
-std::size_t HashOf(const TKey& key) {
-    std::uint64_t h = (key.Head ^ (key.Tail * 0x9E3779B97F4A7C15ULL) ^ key.Size) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h);
-}
-
-}  // namespace
-
-[[gnu::always_inline]] inline bool TGridModel::Matches(std::uint32_t index, const TShortKey& key,
-                                                      std::string_view text) const {
-    return index != 0 && FSharedKeys[index - 1] == key && (key.Size <= kKeyBytes || FShared[index - 1] == text);
-}
-
-// The index of a shared text, added when new; UINT32_MAX when the table
-// is full. Open addressing over a power-of-two table kept at most half full.
-std::uint32_t TGridModel::SharedIndex(std::string_view text) {
-    const auto key = KeyOf<TShortKey>(text);
-    if (Matches(FLastShared, key, text)) return FLastShared - 1;
-    if (FLookup.empty()) FLookup.assign(1024, TSlot());
-    const std::size_t mask = FLookup.size() - 1;
-    const auto hash = static_cast<std::uint32_t>(HashOf(key));
-    std::size_t slot = hash & mask;
-    for (; FLookup[slot].Index != 0; slot = (slot + 1) & mask) {
-        const TSlot found = FLookup[slot];
-        if (found.Hash == hash && Matches(found.Index, key, text)) {
-            FLastShared = found.Index;
-            return found.Index - 1;
-        }
-    }
-    if (FShared.size() >= kMaxShared) return UINT32_MAX;
-    const auto index = static_cast<std::uint32_t>(FShared.size());
-    FSharedKeys.reserve(FShared.size() + 1);  // the push after the text cannot fail
-    FShared.emplace_back(text);
-    FSharedKeys.push_back(key);
-    FLookup[slot] = {hash, index + 1};
-    FLastShared = index + 1;
-    if (FShared.size() * 2 > FLookup.size()) GrowLookup();
-    return index;
-}
-
-// The slots keep their texts' hashes (the table never outgrows 32 bits),
-// so growing needs neither the texts nor their keys.
-void TGridModel::GrowLookup() {
-    std::vector<TSlot> bigger(FLookup.size() * 2);
-    const std::size_t mask = bigger.size() - 1;
-    for (const TSlot& entry : FLookup) {
-        if (entry.Index == 0) continue;
-        std::size_t s = entry.Hash & mask;
-        while (bigger[s].Index != 0) s = (s + 1) & mask;
-        bigger[s] = entry;
-    }
-    FLookup.swap(bigger);
-}
+// The index of a shared text, added when new; UINT32_MAX when the column
+// keeps as many texts as it may.
+std::uint32_t TGridModel::SharedIndex(std::string_view text) { return FShared.IndexOf(text); }
 
 void TGridModel::Store(int row, const std::string_view* cells, std::size_t count) {
     auto& slot = FRowAt[static_cast<std::size_t>(row)];
@@ -362,6 +277,22 @@ void TGridModel::Store(int row, const std::string_view* cells, std::size_t count
     if (FUpdating == 0) Publish();
 }
 
+// A row of three cells, the last a number that is not negative, written
+// straight into an arena; returns its offset.
+[[gnu::always_inline]] inline TGridModel::TOffset TGridModel::StoreRowOfThree(TArena& arena, const TEncoded& first,
+                                                                             const TEncoded& second,
+                                                                             std::int32_t third) {
+    const std::uint64_t number = (std::uint64_t{static_cast<std::uint32_t>(third)} << 1) | kNumberTag;
+    const std::size_t size =
+        VarintSize(first.Tag) + first.Bytes.size() + VarintSize(second.Tag) + second.Bytes.size() + VarintSize(number);
+    TOffset offset = kEmptyRow;
+    char* at = arena.Allocate(size, offset);
+    at = PutBytes(PutVarint(at, first.Tag), first.Bytes);
+    at = PutBytes(PutVarint(at, second.Tag), second.Bytes);
+    PutVarint(at, number);
+    return offset;
+}
+
 // Three columns, a number that is not negative: the row is encoded here
 // straight into the arena. Other rows take the general way.
 void TGridModel::AppendRow(std::string_view first, std::string_view second, std::int32_t third) {
@@ -371,21 +302,163 @@ void TGridModel::AppendRow(std::string_view first, std::string_view second, std:
         return;
     }
     const std::size_t row = FRowAt.size() - 1;
-    Forget(FRowAt[row]);
-    FRowAt[row] = kEmptyRow;
     const TEncoded a = EncodeText(0, first);
     const TEncoded b = EncodeText(1, second);
-    const std::uint64_t number = (std::uint64_t{static_cast<std::uint32_t>(third)} << 1) | kNumberTag;
-    const std::size_t size =
-        VarintSize(a.Tag) + a.Bytes.size() + VarintSize(b.Tag) + b.Bytes.size() + VarintSize(number);
-    char* at = FArena.Allocate(size, FRowAt[row]);
-    at = PutBytes(PutVarint(at, a.Tag), a.Bytes);
-    at = PutBytes(PutVarint(at, b.Tag), b.Bytes);
-    PutVarint(at, number);
+    FRowAt.reserve(FRowAt.size() + 1);  // the push below cannot fail
+    const TOffset offset = StoreRowOfThree(FArena, a, b, third);
+    Forget(FRowAt[row]);
+    FRowAt[row] = offset;
     FRowAt.push_back(kEmptyRow);
     if (FWaste != 0) CompactIfWasteful();
     MarkDirty(static_cast<int>(row));
     if (FUpdating == 0) Publish();
+}
+
+namespace {
+
+// A slice's own copy of the shared texts it has met, with their indices: a
+// slice looks its rows up here, and elsewhere only for a text it meets for
+// the first time.
+class TSliceShared {
+public:
+    template <typename TIndexOf>
+    std::uint32_t IndexOf(std::string_view text, TIndexOf&& indexOf) {
+        const std::uint32_t found = FKnown.Find(text);
+        if (found != TShortTextTable::kAbsent) return found - 1;
+        const std::uint32_t index = indexOf(text);
+        // Texts the column no longer takes are kept here too (their index
+        // is UINT32_MAX), though not without end.
+        if (FKnown.Size() < kMaxShared) FKnown.Add(text, index + 1);
+        return index;
+    }
+
+private:
+    TShortTextTable FKnown;  // index + 1, so that no index is ever kAbsent here
+};
+
+}  // namespace
+
+// The texts new to a shared column that the slices of an AppendRows meet,
+// numbered on from the column's own; the column takes them over once all
+// slices are done, so that it never changes while they read it.
+struct TGridModel::TNewShared {
+    explicit TNewShared(std::size_t room) : Texts(room) {}
+    std::mutex Lock;
+    TSharedTexts Texts;
+};
+
+// A long run is encoded in slices, each into an arena of its own, while
+// this thread tells the views how many rows there will be: for a grid that
+// grows by a million rows, Qt's own work on the row count takes about as
+// long as the encoding. Until the slices are done, the new rows are empty,
+// and nothing can paint them: no event is handled in between.
+void TGridModel::AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt) {
+    // A slice is worth a thread from some tens of thousands of rows on.
+    constexpr std::size_t kLeastRowsPerSlice = std::size_t{1} << 15;
+    const std::size_t slices = FColCount == 3 ? SliceCount(count, kLeastRowsPerSlice) : 1;
+    if (slices == 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const TRowOfThree row = rowAt(i);
+            AppendRow(row.First, row.Second, row.Third);
+        }
+        return;
+    }
+    if (count > static_cast<std::size_t>(INT32_MAX) - FRowAt.size()) throw std::length_error("Too many grid rows");
+    const std::size_t first = FRowAt.size() - 1;  // the empty last row, which the first new row takes
+    const TOffset written = FRowAt[first];
+    std::vector<TSliceRows> parts(slices);
+    TNewShared fresh(kMaxShared - FShared.Size());
+    FRowAt.resize(first + count + 1, kEmptyRow);
+    FRowAt[first] = kEmptyRow;
+    try {
+        ForEachSlice(
+            count, slices,
+            [&](std::size_t slice, std::size_t begin, std::size_t end) {
+                EncodeSlice(rowAt, begin, end, parts[slice], fresh);
+            },
+            [this] { PublishRowCount(); });
+        TakeSlices(first, parts, fresh);
+    } catch (...) {
+        FRowAt.resize(first + 1);
+        FRowAt[first] = written;
+        if (FUpdating == 0) Publish();
+        throw;
+    }
+    Forget(written);
+    if (FWaste != 0) CompactIfWasteful();
+    MarkDirty(static_cast<int>(first));
+    MarkDirty(static_cast<int>(first + count - 1));
+    if (FUpdating == 0) Publish();
+}
+
+void TGridModel::EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowAt, std::size_t begin,
+                             std::size_t end, TSliceRows& rows, TNewShared& fresh) const {
+    rows.RowAt.reserve(end - begin);
+    TSliceShared shared;
+    const auto known = static_cast<std::uint32_t>(FShared.Size());
+    auto indexOf = [&](std::string_view text) {
+        const std::uint32_t index = FShared.Find(text);
+        if (index != TSharedTexts::kNone) return index;
+        const std::lock_guard<std::mutex> hold(fresh.Lock);
+        const std::uint32_t added = fresh.Texts.IndexOf(text);
+        return added == TSharedTexts::kNone ? UINT32_MAX : known + added;
+    };
+    auto encode = [&](int col, std::string_view text) -> TEncoded {
+        if (FSharedColumns[static_cast<std::size_t>(col)] && !text.empty() && text.size() <= kMaxSharedLength) {
+            const std::uint32_t index = shared.IndexOf(text, indexOf);
+            if (index != UINT32_MAX) return {(std::uint64_t{index} << 2) | kSharedTag, {}};
+        }
+        return {std::uint64_t{text.size()} << 2, text};
+    };
+    std::string negative;
+    for (std::size_t i = begin; i < end; ++i) {
+        const TRowOfThree row = rowAt(i);
+        const TEncoded first = encode(0, row.First);
+        const TEncoded second = encode(1, row.Second);
+        if (row.Third >= 0) {
+            rows.RowAt.push_back(StoreRowOfThree(rows.Arena, first, second, row.Third));
+            continue;
+        }
+        // A negative number is kept as its text, as AppendRow keeps it.
+        negative = std::to_string(row.Third);
+        const TEncoded third = encode(2, negative);
+        const std::size_t size = VarintSize(first.Tag) + first.Bytes.size() + VarintSize(second.Tag) +
+                                 second.Bytes.size() + VarintSize(third.Tag) + third.Bytes.size();
+        TOffset offset = kEmptyRow;
+        char* at = rows.Arena.Allocate(size, offset);
+        for (const TEncoded* cell : {&first, &second, &third}) at = PutBytes(PutVarint(at, cell->Tag), cell->Bytes);
+        rows.RowAt.push_back(offset);
+    }
+}
+
+// The slices' rows become the grid's rows from `first` on, their arenas'
+// chunks the grid's; every offset moves by the chunks and records before
+// its slice's. All that can fail comes before the first row changes.
+void TGridModel::TakeSlices(std::size_t first, std::vector<TSliceRows>& slices, TNewShared& fresh) {
+    std::size_t chunks = FArena.Chunks.size();
+    std::size_t large = FArena.Large.size();
+    for (const TSliceRows& slice : slices) {
+        chunks += slice.Arena.Chunks.size();
+        large += slice.Arena.Large.size();
+    }
+    if (chunks > kMaxChunks || large >= kLargeBit - 1) throw std::length_error("Grid storage exhausted");
+    FArena.Chunks.reserve(chunks);
+    FArena.Large.reserve(large);
+    // The new texts keep the numbers the slices gave them.
+    for (std::uint32_t i = 0; i < fresh.Texts.Size(); ++i) FShared.IndexOf(fresh.Texts.At(i));
+
+    std::size_t row = first;
+    for (TSliceRows& slice : slices) {
+        const auto chunkBase = static_cast<TOffset>(FArena.Chunks.size() << kChunkBits);
+        const auto largeBase = static_cast<TOffset>(FArena.Large.size());
+        for (const TOffset offset : slice.RowAt) {
+            FRowAt[row++] = (offset & kLargeBit) != 0 ? offset + largeBase : offset + chunkBase;
+        }
+        for (auto& chunk : slice.Arena.Chunks) FArena.Chunks.push_back(std::move(chunk));
+        for (auto& record : slice.Arena.Large) FArena.Large.push_back(std::move(record));
+        if (!slice.Arena.Chunks.empty()) FArena.Tail = slice.Arena.Tail;
+        FArena.Size += slice.Arena.Size;
+    }
 }
 
 std::size_t TGridModel::RecordSize(TOffset offset) const {
@@ -431,6 +504,19 @@ void TGridModel::EndUpdate() {
 // Tells the views what changed since they last heard: rows that came or
 // went, the texts of rows they already knew, the header.
 void TGridModel::Publish() {
+    const int known = FShownRows;
+    PublishRowCount();
+    const int stored = FShownRows;
+    const int last = std::min(FDirtyLast, std::min(stored, known));
+    if (FDirtyFirst >= 1 && FDirtyFirst <= last) {
+        emit dataChanged(index(FDirtyFirst - 1, 0), index(last - 1, FColCount - 1), {Qt::DisplayRole});
+    }
+    if (FHeaderDirty) emit headerDataChanged(Qt::Horizontal, 0, FColCount - 1);
+    FDirtyFirst = FDirtyLast = -1;
+    FHeaderDirty = false;
+}
+
+void TGridModel::PublishRowCount() {
     const int stored = RowCount() - 1;
     const int known = FShownRows;
     if (stored > known) {
@@ -442,13 +528,6 @@ void TGridModel::Publish() {
         FShownRows = stored;
         endRemoveRows();
     }
-    const int last = std::min(FDirtyLast, std::min(stored, known));
-    if (FDirtyFirst >= 1 && FDirtyFirst <= last) {
-        emit dataChanged(index(FDirtyFirst - 1, 0), index(last - 1, FColCount - 1), {Qt::DisplayRole});
-    }
-    if (FHeaderDirty) emit headerDataChanged(Qt::Horizontal, 0, FColCount - 1);
-    FDirtyFirst = FDirtyLast = -1;
-    FHeaderDirty = false;
 }
 
 int TGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FShownRows; }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+
+#include "SharedTexts.h"
 
 class TGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -65,6 +68,17 @@ public:
     // a refill that holds the number already: it is kept as its value
     // without being written out and parsed back.
     void AppendRow(std::string_view first, std::string_view second, std::int32_t third);
+    // Appends `count` rows as that many AppendRow calls would, row i
+    // (from 0) being rowAt(i). A long run is encoded in slices on several
+    // threads at once: rowAt is called from them all, and the texts it
+    // returns must stay as they are until AppendRows returns. When it
+    // fails, no row is added.
+    struct TRowOfThree {
+        std::string_view First;
+        std::string_view Second;
+        std::int32_t Third;
+    };
+    void AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt);
 
     void BeginUpdate() noexcept { ++FUpdating; }
     void EndUpdate();
@@ -106,11 +120,23 @@ private:
         std::string_view Bytes;
     };
 
+    // The rows of one slice of an AppendRows, in an arena of their own.
+    struct TSliceRows {
+        TArena Arena;
+        std::vector<TOffset> RowAt;
+    };
+
+    // The texts new to the shared column that the slices meet.
+    struct TNewShared;
+
     TCellValue Value(int col, int row) const;
+    static TOffset StoreRowOfThree(TArena& arena, const TEncoded& first, const TEncoded& second, std::int32_t third);
+    void EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowAt, std::size_t begin, std::size_t end,
+                     TSliceRows& rows, TNewShared& fresh) const;
+    void TakeSlices(std::size_t first, std::vector<TSliceRows>& slices, TNewShared& fresh);
     TEncoded Encode(int col, std::string_view text);
     TEncoded EncodeText(int col, std::string_view text);
     std::uint32_t SharedIndex(std::string_view text);
-    void GrowLookup();
     void KeepOnly(std::size_t rows);
     std::size_t RecordSize(TOffset offset) const;
     void Store(int row, const std::string_view* cells, std::size_t count);
@@ -118,6 +144,7 @@ private:
     void CompactIfWasteful();
     void MarkDirty(int row);
     void Publish();
+    void PublishRowCount();
 
     int FColCount;
     TArena FArena;
@@ -125,28 +152,7 @@ private:
     std::size_t FWaste = 0;       // bytes of records no row refers to any more
 
     std::vector<bool> FSharedColumns;
-    std::vector<std::string> FShared;   // the shared texts, by index
-    // A shared text's length and four words of four bytes from its start and
-    // its end (a few bytes for a text under four): for a text of up to 16
-    // bytes they are the text, compared in three steps.
-    struct TShortKey {
-        std::uint64_t Head = 0;
-        std::uint64_t Tail = 0;
-        std::uint64_t Size = 0;
-        bool operator==(const TShortKey&) const = default;
-    };
-    // A slot of the lookup: eight bytes, so that the table of a few hundred
-    // countries stays in the first-level cache while a refill streams the
-    // goods through it; the keys themselves lie in FSharedKeys.
-    struct TSlot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Index = 0;  // index + 1, or 0 for a free slot
-    };
-    bool Matches(std::uint32_t index, const TShortKey& key, std::string_view text) const;
-
-    std::vector<TShortKey> FSharedKeys;  // the keys of the shared texts, by index
-    std::vector<TSlot> FLookup;          // open addressing
-    std::uint32_t FLastShared = 0;       // the text last found + 1: sorted rows repeat it
+    TSharedTexts FShared;
 
     int FUpdating = 0;
     int FShownRows = 0;  // the model rows that the views know of

@@ -163,13 +163,17 @@ void TWindow::ShowGoods() {
         StringGrid1->SetRowCount(2);
         const std::int32_t count = FGoods->Count();
         StringGrid1->ReserveRows(count + 2);
-        for (std::int32_t i = 1; i <= count; ++i) {
-            PrefetchGood(*FGoods, i, count);
-            const TGood& good = FGoods->Get(i);
-            // Row i is the last, empty one; it is written and a new empty row
-            // follows. The quantity goes as a number, not as text to parse.
-            StringGrid1->AppendRow(good.Name(), good.Country(), good.Quantity());
-        }
+        // Good i goes to row i, the last, empty one; it is written and a new
+        // empty row follows. The quantity goes as a number, not as text to
+        // parse. A long register is written in slices on several threads,
+        // which only read the goods.
+        const TGoods& goods = *FGoods;
+        StringGrid1->AppendRows(static_cast<std::size_t>(count), [&goods, count](std::size_t row) {
+            const auto i = static_cast<std::int32_t>(row) + 1;
+            PrefetchGood(goods, i, count);
+            const TGood& good = goods.Get(i);
+            return TStringGrid::TRowOfThree{good.Name(), good.Country(), good.Quantity()};
+        });
         const int last = StringGrid1->RowCount() - 1;
         StringGrid1->SetRowCells(last, {"", "", ""});
         StringGrid1->SetRow(last);

@@ -100,6 +100,11 @@ void TStringGrid::AppendRow(std::string_view first, std::string_view second, std
     SyncView();
 }
 
+void TStringGrid::AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt) {
+    FModel->AppendRows(count, rowAt);
+    SyncView();
+}
+
 int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
 
 void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }

@@ -11,14 +11,16 @@
 // Texts are code page 1251 bytes and live in a TGridModel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include <QTableView>
 
-class TGridModel;
+#include "GridModel.h"
 
 class TStringGrid : public QTableView {
     Q_OBJECT
@@ -51,6 +53,10 @@ public:
     void AppendRowCells(std::initializer_list<std::string_view> cells);
     // Appends as AppendRowCells({first, second, third in decimal}) would.
     void AppendRow(std::string_view first, std::string_view second, std::int32_t third);
+    // Appends `count` rows as that many AppendRow calls would, row i (from
+    // 0) being rowAt(i); rowAt may be called from several threads at once.
+    using TRowOfThree = TGridModel::TRowOfThree;
+    void AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt);
 
     // A column whose texts repeat keeps each distinct text once.
     void SetColumnShared(int col, bool shared);

@@ -1,6 +1,10 @@
 // The thin layer under the window: the code page conversion, the string
 // grid with its current row apart from the highlight, and the list box
 // that tells user selections from those made by code.
+#include <climits>
+#include <stdexcept>
+#include <vector>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +27,8 @@ private slots:
     void sharedColumnBeyondItsLimit();
     void cellsReadBackAsWritten_data();
     void cellsReadBackAsWritten();
+    void appendedRowsMatchRowsAddedOneByOne();
+    void appendThatFailsAddsNoRow();
     void listClickOnlyForTheUser();
 };
 
@@ -194,6 +200,138 @@ void TLayerTest::sharedColumnBeyondItsLimit() {
         for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"c" + std::to_string(r % 66000), "n"});
     }
     for (int r : {1, 65535, 65999, 66000, 66001, rows}) QVERIFY(grid.Cells(0, r) == "c" + std::to_string(r % 66000));
+}
+
+namespace {
+
+// Rows for the long appends: long enough to be written in slices on
+// several threads. Countries repeat, some longer than a lookup key, some
+// too long to share, some empty; a stretch of the rows brings more
+// distinct countries than a shared column keeps, so that the column fills
+// up while the slices run; a few names need records of their own; the
+// numbers run from INT32_MIN to INT32_MAX.
+struct TLongRows {
+    std::vector<std::string> Names;
+    std::vector<std::string> Countries;
+    std::vector<std::int32_t> Numbers;
+
+    explicit TLongRows(int count) {
+        const std::string longCountry = "\xD1\xF2\xF0\xE0\xED\xE0 \xF1 \xEE\xF7\xE5\xED\xFC \xE4\xEB\xE8\xED\xED\xFB\xEC";
+        for (int i = 0; i < count; ++i) {
+            std::string name = "g" + std::to_string(i);
+            if (i % 40000 == 7) name = std::string(20000, '\xE0') + name;  // larger than a quarter chunk
+            if (i % 1000 == 3) name = std::to_string(i);                     // digits stay a text
+            if (i % 997 == 1) name.clear();
+            std::string country = "c" + std::to_string(i % 300);
+            if (i % 7 == 0) country = longCountry + std::to_string(i % 11);
+            if (i % 13 == 0) country = std::string(70, 'x') + std::to_string(i % 5);
+            if (i % 101 == 0) country.clear();
+            if (i >= count / 3 && i < count / 3 + 70000) country = "d" + std::to_string(i);
+            std::int32_t number = i * 37 % 100000;
+            if (i % 11 == 5) number = -number - 1;
+            if (i == count / 2) number = INT32_MIN;
+            if (i == count / 2 + 1) number = INT32_MAX;
+            Names.push_back(std::move(name));
+            Countries.push_back(std::move(country));
+            Numbers.push_back(number);
+        }
+    }
+
+    TStringGrid::TRowOfThree operator()(std::size_t i) const { return {Names[i], Countries[i], Numbers[i]}; }
+};
+
+// A grid of three columns, the second shared, whose header row and first
+// rows already hold some of the texts to come.
+void PrepareGrid(TStringGrid& grid) {
+    grid.SetColCount(3);
+    grid.SetColumnShared(1, true);
+    grid.SetRowCount(2);
+    grid.SetRowCells(0, {"Name", "c5", "Number"});
+    for (int i = 0; i < 5; ++i) grid.AppendRow("first" + std::to_string(i), "c" + std::to_string(i * 2), i);
+}
+
+}  // namespace
+
+void TLayerTest::appendedRowsMatchRowsAddedOneByOne() {
+    const int count = 400000;
+    const TLongRows rows(count);
+    TStringGrid oneByOne;
+    PrepareGrid(oneByOne);
+    {
+        TGridUpdate update(oneByOne);
+        for (int i = 0; i < count; ++i) {
+            const TStringGrid::TRowOfThree row = rows(static_cast<std::size_t>(i));
+            oneByOne.AppendRow(row.First, row.Second, row.Third);
+        }
+    }
+
+    TStringGrid grid;
+    PrepareGrid(grid);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    {
+        TGridUpdate update(grid);
+        grid.AppendRows(static_cast<std::size_t>(count), rows);
+        grid.SetRow(grid.RowCount() - 1);
+    }
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(grid.RowCount(), oneByOne.RowCount());
+    QCOMPARE(grid.model()->rowCount(), grid.RowCount() - 1);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (grid.Cells(c, r) != oneByOne.Cells(c, r)) {
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 differs").arg(c).arg(r)));
+            }
+        }
+    }
+    for (int r : {1, 6, 7, 8, count / 2 + 6, count / 2 + 7, count + 5}) {
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(grid.model()->index(r - 1, c).data().toString(), ToQt(oneByOne.Cells(c, r)));
+        }
+    }
+    QVERIFY(grid.Cells(2, count / 2 + 6) == std::to_string(INT32_MIN));
+    QVERIFY(grid.Cells(2, count / 2 + 7) == std::to_string(INT32_MAX));
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("c5"));
+    // Rows written afterwards find the shared texts the slices added.
+    grid.AppendRow("later", "d" + std::to_string(count / 3 + 5), 1);
+    QVERIFY(grid.Cells(1, grid.RowCount() - 2) == "d" + std::to_string(count / 3 + 5));
+}
+
+void TLayerTest::appendThatFailsAddsNoRow() {
+    const int count = 300000;
+    const TLongRows rows(count);
+    TStringGrid grid;
+    PrepareGrid(grid);
+    grid.SetRowCells(grid.RowCount() - 1, {"kept", "c1", "9"});
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int before = grid.RowCount();
+    bool failed = false;
+    {
+        TGridUpdate update(grid);
+        try {
+            grid.AppendRows(static_cast<std::size_t>(count), [&](std::size_t i) {
+                if (i == static_cast<std::size_t>(count) * 3 / 4) throw std::runtime_error("no more rows");
+                return rows(i);
+            });
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+    }
+    QVERIFY(failed);
+    QCOMPARE(grid.RowCount(), before);
+    QCOMPARE(grid.model()->rowCount(), before - 1);
+    QVERIFY(grid.Cells(0, before - 1) == "kept");
+    QVERIFY(grid.Cells(1, before - 1) == "c1");
+    QVERIFY(grid.Cells(0, 1) == "first0");
+    QCOMPARE(grid.model()->index(before - 2, 0).data().toString(), QStringLiteral("kept"));
+    // The grid goes on as before.
+    grid.AppendRow("next", "c2", 3);
+    QVERIFY(grid.Cells(0, before - 1) == "next");
+    QCOMPARE(grid.model()->rowCount(), before);
 }
 
 void TLayerTest::listClickOnlyForTheUser() {
