@@ -25,7 +25,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSemaphore>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "ComboBox.h"
@@ -146,9 +148,33 @@ private:
         if (FHadFile) TScratchFolder::Write(QStringLiteral("goods.txt"), FKept);
     }
 
+    // Qt paints a large area in parts on its global thread pool, and a pool
+    // thread that starts needs a descriptor for its event loop: without one
+    // GLib ends the process. So that a paint never needs a new thread, all
+    // the pool's threads are started beforehand and kept.
+    static void StartQtPoolThreads() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setExpiryTimeout(-1);
+        const int threads = pool->maxThreadCount();
+        QSemaphore running;
+        QSemaphore release;
+        QSemaphore done;
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                running.release();
+                release.acquire();
+                done.release();
+            });
+        }
+        running.acquire(threads);  // every task holds a thread of its own
+        release.release(threads);
+        done.acquire(threads);
+    }
+
     // A process that holds all the descriptors its limit allows: the limit
     // is lowered first, so that filling it takes few.
     void UseUpDescriptors() {
+        StartQtPoolThreads();
         ::getrlimit(RLIMIT_NOFILE, &FSavedLimit);
         rlimit low = FSavedLimit;
         if (low.rlim_cur == RLIM_INFINITY || low.rlim_cur > 256) low.rlim_cur = 256;
