@@ -304,11 +304,16 @@ void TGridModel::AppendRow(std::string_view first, std::string_view second, std:
     const std::size_t row = FRowAt.size() - 1;
     const TEncoded a = EncodeText(0, first);
     const TEncoded b = EncodeText(1, second);
-    FRowAt.reserve(FRowAt.size() + 1);  // the push below cannot fail
-    const TOffset offset = StoreRowOfThree(FArena, a, b, third);
+    FRowAt.push_back(kEmptyRow);  // the new last row, before the record that could fail
+    TOffset offset = kEmptyRow;
+    try {
+        offset = StoreRowOfThree(FArena, a, b, third);
+    } catch (...) {
+        FRowAt.pop_back();
+        throw;
+    }
     Forget(FRowAt[row]);
     FRowAt[row] = offset;
-    FRowAt.push_back(kEmptyRow);
     if (FWaste != 0) CompactIfWasteful();
     MarkDirty(static_cast<int>(row));
     if (FUpdating == 0) Publish();
