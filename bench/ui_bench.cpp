@@ -213,9 +213,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int failures = 0;
 
-    const double load = BestOfChildren(3, argv[0], "--load", big);
-    const double emptyStart = BestOfChildren(3, argv[0], "--start", empty);
-    const double bigStart = BestOfChildren(3, argv[0], "--start", big);
+    // The three are taken in turn, round after round, so that a busy
+    // moment of the machine falls on all of them alike; the best of each.
+    double load = 1e300;
+    double emptyStart = 1e300;
+    double bigStart = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        load = std::min(load, BestOfChildren(1, argv[0], "--load", big));
+        emptyStart = std::min(emptyStart, BestOfChildren(1, argv[0], "--start", empty));
+        bigStart = std::min(bigStart, BestOfChildren(1, argv[0], "--start", big));
+    }
     std::printf("LoadFromFile %.3f s, start with an empty file %.3f s (each cold, in a process of its own)\n", load,
                 emptyStart);
     failures += Bar("start to the window shown", bigStart, load + emptyStart, 1.5);
