@@ -184,6 +184,7 @@ void TGridModel::KeepOnly(std::size_t rows) {
 
 TGridModel::TCellValue TGridModel::Value(int col, int row) const {
     if (col < 0 || col >= FColCount || row < 0 || row >= RowCount()) return {};
+    if (static_cast<std::size_t>(row) >= FPendingFrom) return {};
     const TOffset offset = FRowAt[static_cast<std::size_t>(row)];
     if (offset == kEmptyRow) return {};
     const char* at = FArena.At(offset);
@@ -352,11 +353,12 @@ struct TGridModel::TNewShared {
     TSharedTexts Texts;
 };
 
-// A long run is encoded in slices, each into an arena of its own, while
-// this thread tells the views how many rows there will be: for a grid that
-// grows by a million rows, Qt's own work on the row count takes about as
-// long as the encoding. Until the slices are done, the new rows are empty,
-// and nothing can paint them: no event is handled in between.
+// A long run is encoded in slices, each into an arena of its own and into
+// its own stretch of the row table, while this thread tells the views how
+// many rows there will be: for a grid that grows by a million rows, Qt's
+// own work on the row count takes about as long as the encoding. Until the
+// slices are done, the new rows read as empty (their offsets are not yet
+// the grid's), and nothing can paint them: no event is handled in between.
 void TGridModel::AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt) {
     // A slice is worth a thread from some tens of thousands of rows on.
     constexpr std::size_t kLeastRowsPerSlice = std::size_t{1} << 15;
@@ -374,21 +376,24 @@ void TGridModel::AppendRows(std::size_t count, const std::function<TRowOfThree(s
     std::vector<TSliceRows> parts(slices);
     TNewShared fresh(kMaxShared - FShared.Size());
     FRowAt.resize(first + count + 1, kEmptyRow);
-    FRowAt[first] = kEmptyRow;
+    FPendingFrom = first;
     try {
         ForEachSlice(
             count, slices,
             [&](std::size_t slice, std::size_t begin, std::size_t end) {
+                parts[slice].RowAt = FRowAt.data() + first + begin;
                 EncodeSlice(rowAt, begin, end, parts[slice], fresh);
             },
             [this] { PublishRowCount(); });
-        TakeSlices(first, parts, fresh);
+        TakeSlices(parts, fresh);
     } catch (...) {
+        FPendingFrom = SIZE_MAX;
         FRowAt.resize(first + 1);
         FRowAt[first] = written;
         if (FUpdating == 0) Publish();
         throw;
     }
+    FPendingFrom = SIZE_MAX;
     Forget(written);
     if (FWaste != 0) CompactIfWasteful();
     MarkDirty(static_cast<int>(first));
@@ -398,7 +403,6 @@ void TGridModel::AppendRows(std::size_t count, const std::function<TRowOfThree(s
 
 void TGridModel::EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowAt, std::size_t begin,
                              std::size_t end, TSliceRows& rows, TNewShared& fresh) const {
-    rows.RowAt.reserve(end - begin);
     TSliceShared shared;
     const auto known = static_cast<std::uint32_t>(FShared.Size());
     auto indexOf = [&](std::string_view text) {
@@ -421,7 +425,7 @@ void TGridModel::EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowA
         const TEncoded first = encode(0, row.First);
         const TEncoded second = encode(1, row.Second);
         if (row.Third >= 0) {
-            rows.RowAt.push_back(StoreRowOfThree(rows.Arena, first, second, row.Third));
+            rows.RowAt[rows.Count++] = StoreRowOfThree(rows.Arena, first, second, row.Third);
             continue;
         }
         // A negative number is kept as its text, as AppendRow keeps it.
@@ -432,14 +436,14 @@ void TGridModel::EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowA
         TOffset offset = kEmptyRow;
         char* at = rows.Arena.Allocate(size, offset);
         for (const TEncoded* cell : {&first, &second, &third}) at = PutBytes(PutVarint(at, cell->Tag), cell->Bytes);
-        rows.RowAt.push_back(offset);
+        rows.RowAt[rows.Count++] = offset;
     }
 }
 
-// The slices' rows become the grid's rows from `first` on, their arenas'
-// chunks the grid's; every offset moves by the chunks and records before
-// its slice's. All that can fail comes before the first row changes.
-void TGridModel::TakeSlices(std::size_t first, std::vector<TSliceRows>& slices, TNewShared& fresh) {
+// The slices' arenas' chunks become the grid's, and every offset the
+// slices wrote moves by the chunks and records before its slice's. All
+// that can fail comes before the first offset changes.
+void TGridModel::TakeSlices(std::vector<TSliceRows>& slices, TNewShared& fresh) {
     std::size_t chunks = FArena.Chunks.size();
     std::size_t large = FArena.Large.size();
     for (const TSliceRows& slice : slices) {
@@ -452,12 +456,11 @@ void TGridModel::TakeSlices(std::size_t first, std::vector<TSliceRows>& slices, 
     // The new texts keep the numbers the slices gave them.
     for (std::uint32_t i = 0; i < fresh.Texts.Size(); ++i) FShared.IndexOf(fresh.Texts.At(i));
 
-    std::size_t row = first;
     for (TSliceRows& slice : slices) {
         const auto chunkBase = static_cast<TOffset>(FArena.Chunks.size() << kChunkBits);
         const auto largeBase = static_cast<TOffset>(FArena.Large.size());
-        for (const TOffset offset : slice.RowAt) {
-            FRowAt[row++] = (offset & kLargeBit) != 0 ? offset + largeBase : offset + chunkBase;
+        for (TOffset* offset = slice.RowAt; offset != slice.RowAt + slice.Count; ++offset) {
+            *offset += (*offset & kLargeBit) != 0 ? largeBase : chunkBase;
         }
         for (auto& chunk : slice.Arena.Chunks) FArena.Chunks.push_back(std::move(chunk));
         for (auto& record : slice.Arena.Large) FArena.Large.push_back(std::move(record));

@@ -120,10 +120,12 @@ private:
         std::string_view Bytes;
     };
 
-    // The rows of one slice of an AppendRows, in an arena of their own.
+    // The rows of one slice of an AppendRows: records in an arena of their
+    // own, offsets into it in the slice's stretch of the row table.
     struct TSliceRows {
         TArena Arena;
-        std::vector<TOffset> RowAt;
+        TOffset* RowAt = nullptr;
+        std::size_t Count = 0;
     };
 
     // The texts new to the shared column that the slices meet.
@@ -133,7 +135,7 @@ private:
     static TOffset StoreRowOfThree(TArena& arena, const TEncoded& first, const TEncoded& second, std::int32_t third);
     void EncodeSlice(const std::function<TRowOfThree(std::size_t)>& rowAt, std::size_t begin, std::size_t end,
                      TSliceRows& rows, TNewShared& fresh) const;
-    void TakeSlices(std::size_t first, std::vector<TSliceRows>& slices, TNewShared& fresh);
+    void TakeSlices(std::vector<TSliceRows>& slices, TNewShared& fresh);
     TEncoded Encode(int col, std::string_view text);
     TEncoded EncodeText(int col, std::string_view text);
     std::uint32_t SharedIndex(std::string_view text);
@@ -150,6 +152,9 @@ private:
     TArena FArena;
     std::vector<TOffset> FRowAt;  // offset of each row's record, or kEmptyRow
     std::size_t FWaste = 0;       // bytes of records no row refers to any more
+    // Rows from here on are being written by the slices of an AppendRows,
+    // into arenas that are not yet the grid's: they read as empty.
+    std::size_t FPendingFrom = SIZE_MAX;
 
     std::vector<bool> FSharedColumns;
     TSharedTexts FShared;

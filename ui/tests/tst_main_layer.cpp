@@ -271,12 +271,21 @@ void TLayerTest::appendedRowsMatchRowsAddedOneByOne() {
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    // The views hear of the new rows while the slices still write them: a
+    // view that reads them then finds them empty.
+    QStringList seenWhileWriting;
+    connect(grid.model(), &QAbstractItemModel::rowsInserted, &grid, [&](const QModelIndex&, int firstRow, int lastRow) {
+        for (int r : {firstRow, (firstRow + lastRow) / 2, lastRow}) {
+            for (int c = 0; c < 3; ++c) seenWhileWriting << grid.model()->index(r, c).data().toString();
+        }
+    });
     {
         TGridUpdate update(grid);
         grid.AppendRows(static_cast<std::size_t>(count), rows);
         grid.SetRow(grid.RowCount() - 1);
     }
     QCOMPARE(inserted.size(), 1);
+    QCOMPARE(seenWhileWriting, QStringList(9, QString()));
     QCOMPARE(grid.RowCount(), oneByOne.RowCount());
     QCOMPARE(grid.model()->rowCount(), grid.RowCount() - 1);
     for (int r = 0; r < grid.RowCount(); ++r) {
