@@ -17,7 +17,9 @@
 //
 // Changes made between BeginUpdate and EndUpdate reach the views as one
 // insertion or removal plus one dataChanged at EndUpdate, so a refill of
-// the whole grid costs one pass over the rows, not one signal per row.
+// the whole grid costs one pass over the rows, not one signal per row. A
+// long AppendRows tells the views of the new row count already while its
+// slices write the rows (see there).
 #pragma once
 
 #include <cstddef>
