@@ -408,22 +408,26 @@ struct TTextFile::TImpl {
         return !Fill();
     }
 
+    // Nearly every line ends inside the buffer, and a buffer without lone
+    // CRs needs no search for them: the text up to the LF, less a CR just
+    // before it, is copied once, and the LF stays unread at FPos. False,
+    // with nothing taken, for a line that the buffer does not end.
+    bool TakeLineInBuffer(std::string& line) {
+        if (FPos >= FEnd || !FNoLoneCr) return false;
+        const char* from = FIn.data() + FPos;
+        const void* found = std::memchr(from, '\n', FEnd - FPos);
+        if (found == nullptr) return false;
+        const char* lf = static_cast<const char*>(found);
+        const std::size_t take = static_cast<std::size_t>(lf - from);
+        line.assign(from, take > 0 && lf[-1] == '\r' ? take - 1 : take);
+        FPos += take;
+        if (take > 0) FMidLine = true;
+        return true;
+    }
+
     void ReadLine(std::string& line) {
         if (!CanRead()) return line.clear();
-        // Nearly every line ends inside the buffer, and a buffer without
-        // lone CRs needs no search for them: the text up to the LF, less a
-        // CR just before it, is copied once, and the LF stays unread at FPos.
-        if (FPos < FEnd && FNoLoneCr) {
-            const char* from = FIn.data() + FPos;
-            if (const void* found = std::memchr(from, '\n', FEnd - FPos)) {
-                const char* lf = static_cast<const char*>(found);
-                const std::size_t take = static_cast<std::size_t>(lf - from);
-                line.assign(from, take > 0 && lf[-1] == '\r' ? take - 1 : take);
-                FPos += take;
-                if (take > 0) FMidLine = true;
-                return;
-            }
-        }
+        if (TakeLineInBuffer(line)) return;
         line.clear();
         while (Fill()) {
             const char* from = FIn.data() + FPos;
@@ -475,16 +479,7 @@ struct TTextFile::TImpl {
     // A line that ends inside a buffer without lone CRs is taken with its
     // line end in one step; any other goes the way of ReadLine and ReadLn.
     void ReadLineLn(std::string& line) {
-        if (!Pending() && FMode == TMode::Reading && FPos < FEnd && FNoLoneCr) {
-            const char* from = FIn.data() + FPos;
-            if (const void* found = std::memchr(from, '\n', FEnd - FPos)) {
-                const char* lf = static_cast<const char*>(found);
-                const std::size_t take = static_cast<std::size_t>(lf - from);
-                line.assign(from, take > 0 && lf[-1] == '\r' ? take - 1 : take);
-                FPos += take;
-                return PassLineEnd();
-            }
-        }
+        if (!Pending() && FMode == TMode::Reading && TakeLineInBuffer(line)) return PassLineEnd();
         ReadLine(line);
         ReadLn();
     }
