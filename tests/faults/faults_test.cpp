@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
+using goods_testing::SavedForm;
 using textfile_detail::DefaultSysCalls;
 using textfile_detail::TSysCalls;
 using textfile_detail::TSysOverride;
@@ -65,16 +66,6 @@ std::vector<std::string> Snapshot(const TGoods& goods) {
         lines.push_back(good.Name() + "/" + good.Country() + "/" + std::to_string(good.Quantity()));
     }
     return lines;
-}
-
-// The bytes that a save of these goods writes.
-std::string SavedForm(const TGoods& goods) {
-    std::string bytes;
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        bytes += good.Name() + "\r\n" + good.Country() + "\r\n" + std::to_string(good.Quantity()) + "\r\n";
-    }
-    return bytes;
 }
 
 int OpenDescriptors() {

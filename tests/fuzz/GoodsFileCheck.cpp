@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,11 +13,16 @@
 #include "Errors.h"
 #include "Goods.h"
 #include "TextFile.h"
+#include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
 
 namespace goods_fuzz {
 namespace {
 
 namespace fs = std::filesystem;
+using file_bytes::ReadBytes;
+using file_bytes::WriteBytes;
+using goods_testing::SavedForm;
 
 // ---- the file's rules, read independently of the text file --------------------
 
@@ -175,30 +178,6 @@ TExpectedLoad ReadAsTheRulesSay(std::string_view bytes) {
 
 // ---- the files --------------------------------------------------------------------
 
-void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::abort();
-    }
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes that a save of these goods must write.
-std::string SavedForm(const TGoods& goods) {
-    std::string bytes;
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        bytes += good.Name() + "\r\n" + good.Country() + "\r\n" + std::to_string(good.Quantity()) + "\r\n";
-    }
-    return bytes;
-}
-
 // UTF-8 for the terminal, with control bytes written as \xNN so that none
 // is lost (a NUL would end the message).
 std::string Printable(std::string_view bytes) {
@@ -283,7 +262,7 @@ public:
     }
 
     std::string Run() {
-        WriteFile(FGoodsPath, FBytes);
+        WriteBytes(FGoodsPath, FBytes);
         TTextFile file;
         file.Assign(FGoodsPath);
         TGoods goods;
@@ -312,7 +291,7 @@ private:
         TTextFile saved;
         saved.Assign(FSavedPath);
         if (std::string fault = Save(goods, saved); !fault.empty()) return fault;
-        const std::string bytes = ReadFile(FSavedPath);
+        const std::string bytes = ReadBytes(FSavedPath);
         if (bytes != SavedForm(goods)) return "the save wrote other bytes than the format says";
 
         TGoods again;
@@ -325,7 +304,7 @@ private:
         TTextFile second;
         second.Assign(FAgainPath);
         if (std::string fault = Save(again, second); !fault.empty()) return fault;
-        if (ReadFile(FAgainPath) != bytes) return "saving the loaded goods again gave other bytes";
+        if (ReadBytes(FAgainPath) != bytes) return "saving the loaded goods again gave other bytes";
         return "";
     }
 
@@ -333,8 +312,8 @@ private:
     // goods it has and keeps the file's bytes under goods.txt.bak.
     std::string KeepsTheBytesAside(const TGoods& goods, TTextFile& file) {
         if (std::string fault = Save(goods, file); !fault.empty()) return fault;
-        if (ReadFile(FGoodsPath + ".bak") != FBytes) return "goods.txt.bak does not hold the file's bytes";
-        if (ReadFile(FGoodsPath) != SavedForm(goods)) return "the save after the failed load wrote other bytes";
+        if (ReadBytes(FGoodsPath + ".bak") != FBytes) return "goods.txt.bak does not hold the file's bytes";
+        if (ReadBytes(FGoodsPath) != SavedForm(goods)) return "the save after the failed load wrote other bytes";
         return "";
     }
 

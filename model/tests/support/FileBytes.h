@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace file_bytes {
 
@@ -29,7 +30,7 @@ inline std::string ReadBytes(const std::string& path) {
 
 // Writes the bytes as the whole file; a fixture that cannot be written
 // fails the test that needs it.
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.good()) throw std::runtime_error("cannot write the fixture " + path);

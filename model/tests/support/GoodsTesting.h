@@ -1,5 +1,7 @@
 // Small helpers of the goods model's tests: code page 1251 literals, the
-// message of an expected error, goods made through their setters.
+// message of an expected error, goods made through their setters, and the
+// bytes a save of goods must write, spelt out apart from the model's own
+// record format.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "Cp1251.h"
 #include "Errors.h"
 #include "Good.h"
+#include "Goods.h"
 
 namespace goods_testing {
 
@@ -36,6 +39,16 @@ inline std::unique_ptr<TGood> MakeGood(std::string_view name, std::string_view c
     good->SetCountry(Cp(country));
     good->SetQuantity(quantity);
     return good;
+}
+
+// The bytes that a save of these goods must write.
+inline std::string SavedForm(const TGoods& goods) {
+    std::string bytes;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        const TGood& good = goods.Get(i);
+        bytes += good.Name() + "\r\n" + good.Country() + "\r\n" + std::to_string(good.Quantity()) + "\r\n";
+    }
+    return bytes;
 }
 
 }  // namespace goods_testing
