@@ -1,7 +1,6 @@
 #include "Goods.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "Errors.h"
 #include "Slices.h"
 #include "TextFile.h"
+#include "TextNumbers.h"
 
 namespace {
 
@@ -83,73 +83,6 @@ private:
     std::vector<std::size_t> FTree;
     std::size_t FTop;
 };
-
-// The countries met so far, numbered from 0 in the order they were first
-// met, for a pass over millions of goods with only a few hundred distinct
-// countries: open addressing on a hash of the length and the first and last
-// eight bytes, which tells short names apart at the cost of a few loads,
-// where a general string hash reads every byte. The texts stay where they
-// are; the set keeps views of them.
-class TCountrySet {
-public:
-    // True when the text was not in the set yet.
-    bool Insert(std::string_view text) { return NumberOf(text).second; }
-
-    // The text's number, and whether the text was new.
-    std::pair<std::uint32_t, bool> NumberOf(std::string_view text) {
-        if ((FUsed + 1) * 2 > FSlots.size()) Grow();
-        return Place(text, static_cast<std::uint32_t>(FUsed));
-    }
-
-private:
-    struct TSlot {
-        std::string_view Text;
-        std::uint32_t Number = 0;
-        bool Used = false;
-    };
-
-    static std::uint64_t Word(const char* from, std::size_t size) {
-        std::uint64_t word = 0;
-        if (size > 0) std::memcpy(&word, from, std::min<std::size_t>(size, sizeof word));
-        return word;
-    }
-
-    std::size_t SlotOf(std::string_view text) const {
-        const std::uint64_t head = Word(text.data(), text.size());
-        const std::uint64_t tail = text.size() > 8 ? Word(text.data() + text.size() - 8, 8) : 0;
-        const std::uint64_t mixed = head ^ ((tail << 32) | (tail >> 32)) ^ text.size();
-        return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
-    }
-
-    std::pair<std::uint32_t, bool> Place(std::string_view text, std::uint32_t number) {
-        const std::size_t mask = FSlots.size() - 1;
-        for (std::size_t i = SlotOf(text);; i = (i + 1) & mask) {
-            TSlot& slot = FSlots[i];
-            if (!slot.Used) {
-                slot = TSlot{text, number, true};
-                ++FUsed;
-                return {number, true};
-            }
-            if (slot.Text == text) return {slot.Number, false};
-        }
-    }
-
-    void Grow() {
-        std::vector<TSlot> old = std::move(FSlots);
-        const std::size_t size = old.empty() ? 256 : old.size() * 2;
-        FSlots.assign(size, TSlot{});
-        FShift = 64 - std::countr_zero(size);
-        FUsed = 0;
-        for (const TSlot& slot : old) {
-            if (slot.Used) Place(slot.Text, slot.Number);
-        }
-    }
-
-    std::vector<TSlot> FSlots;
-    std::size_t FUsed = 0;
-    int FShift = 64;
-};
-
 
 // Where the exchange sort puts the goods of one country, as positions of
 // the goods before sorting, in their new order.
@@ -272,7 +205,7 @@ void TGoods::SortByCountry() {
     if (n < 2) return;
 
     // Dense country numbers, then ranks in increasing country order.
-    TCountrySet numbers;
+    TTextNumbers numbers;
     std::vector<const std::string*> distinct;
     std::vector<std::uint32_t> countryOf(n);
     for (std::size_t p = 0; p < n; ++p) {
@@ -340,14 +273,14 @@ TStringArray TGoods::GetCountries() const {
     const std::size_t slices = SliceCount(FItems.size(), LeastGoodsPerSlice);
     std::vector<std::vector<std::string_view>> firstInSlice(slices);
     ForEachSlice(FItems.size(), slices, [&](std::size_t slice, std::size_t begin, std::size_t end) {
-        TCountrySet seen;
+        TTextNumbers seen;
         for (std::size_t i = begin; i < end; ++i) {
             const std::string& country = FItems[i]->Country();
             if (seen.Insert(country)) firstInSlice[slice].push_back(country);
         }
     });
     TStringArray result;
-    TCountrySet seen;
+    TTextNumbers seen;
     for (const auto& countries : firstInSlice) {
         for (const std::string_view country : countries) {
             if (seen.Insert(country)) result.emplace_back(country);

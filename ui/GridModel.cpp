@@ -322,24 +322,27 @@ void TGridModel::AppendRow(std::string_view first, std::string_view second, std:
 
 namespace {
 
-// A slice's own copy of the shared texts it has met, with their indices: a
+// The shared texts a slice has met, with their indices in the column: a
 // slice looks its rows up here, and elsewhere only for a text it meets for
-// the first time.
+// the first time. The texts are the rows' own, valid while the slice runs.
 class TSliceShared {
 public:
     template <typename TIndexOf>
     std::uint32_t IndexOf(std::string_view text, TIndexOf&& indexOf) {
-        const std::uint32_t found = FKnown.Find(text);
-        if (found != TShortTextTable::kAbsent) return found - 1;
-        const std::uint32_t index = indexOf(text);
         // Texts the column no longer takes are kept here too (their index
         // is UINT32_MAX), though not without end.
-        if (FKnown.Size() < kMaxShared) FKnown.Add(text, index + 1);
-        return index;
+        if (FKnown.Size() >= kMaxShared) {
+            const std::uint32_t found = FKnown.Find(text);
+            return found != TTextNumbers::kAbsent ? FIndices[found] : indexOf(text);
+        }
+        const auto [number, isNew] = FKnown.NumberOf(text);
+        if (isNew) FIndices.push_back(indexOf(text));
+        return FIndices[number];
     }
 
 private:
-    TShortTextTable FKnown;  // index + 1, so that no index is ever kAbsent here
+    TTextNumbers FKnown;
+    std::vector<std::uint32_t> FIndices;  // by the slice's own number of a text
 };
 
 }  // namespace

@@ -1,21 +1,24 @@
 #include "SharedTexts.h"
 
+std::uint32_t TSharedTexts::Find(std::string_view text) const {
+    const std::uint32_t found = FNumbers.Find(text);
+    return found == TTextNumbers::kAbsent ? kNone : found;
+}
+
 std::uint32_t TSharedTexts::IndexOf(std::string_view text) {
-    const std::uint32_t found = FTable.Find(text);
-    if (found != TShortTextTable::kAbsent) return found;
+    const std::uint32_t found = FNumbers.Find(text);
+    if (found != TTextNumbers::kAbsent) return found;
     if (FTexts.size() >= FLimit) return kNone;
-    const auto index = static_cast<std::uint32_t>(FTexts.size());
     FTexts.emplace_back(text);
     try {
-        FTable.Add(text, index);
+        return FNumbers.NumberOf(FTexts.back()).first;
     } catch (...) {
         FTexts.pop_back();
         throw;
     }
-    return index;
 }
 
 void TSharedTexts::Clear() {
+    FNumbers.Clear();
     FTexts.clear();
-    FTable.Clear();
 }

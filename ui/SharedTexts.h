@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "ShortTextTable.h"
+#include "TextNumbers.h"
 
 class TSharedTexts {
 public:
@@ -22,7 +22,7 @@ public:
 
     // The number of a text, or kNone. Reads only, so threads may look up
     // at once as long as nobody adds.
-    std::uint32_t Find(std::string_view text) const { return FTable.FindQuietly(text); }
+    std::uint32_t Find(std::string_view text) const;
     // The number of a text, added when new; kNone when the limit is reached.
     std::uint32_t IndexOf(std::string_view text);
 
@@ -30,6 +30,6 @@ public:
 
 private:
     std::size_t FLimit;
-    std::vector<std::string> FTexts;
-    TShortTextTable FTable;
+    std::deque<std::string> FTexts;  // never moved: the numbers keep views of them
+    TTextNumbers FNumbers;
 };

@@ -1,0 +1,99 @@
+// Short texts numbered from 0 in the order they were first met, for a pass
+// over millions of goods with only a few hundred distinct countries: open
+// addressing on a hash of the length and the first and last eight bytes,
+// which tells short texts apart at the cost of a few loads, where a general
+// string hash reads every byte. The texts stay where they are: the table
+// keeps views of them, which must stay valid for as long as it is used.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TTextNumbers {
+public:
+    static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+    std::size_t Size() const noexcept { return FUsed; }
+
+    // The text's number, and whether the text was new (it is added then).
+    // A run of the same text, as sorted goods have, is found at once.
+    std::pair<std::uint32_t, bool> NumberOf(std::string_view text) {
+        if (FLast != 0 && FSlots[FLast - 1].Text == text) return {FSlots[FLast - 1].Number, false};
+        if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+        const std::size_t slot = SlotOf(text);
+        FLast = slot + 1;
+        if (FSlots[slot].Used) return {FSlots[slot].Number, false};
+        FSlots[slot] = TSlot{text, static_cast<std::uint32_t>(FUsed), true};
+        return {static_cast<std::uint32_t>(FUsed++), true};
+    }
+
+    // True when the text was not in the table yet.
+    bool Insert(std::string_view text) { return NumberOf(text).second; }
+
+    // The text's number, or kAbsent. Changes nothing, so that several
+    // threads may look up at once while nobody adds.
+    std::uint32_t Find(std::string_view text) const {
+        if (FSlots.empty()) return kAbsent;
+        const TSlot& slot = FSlots[SlotOf(text)];
+        return slot.Used ? slot.Number : kAbsent;
+    }
+
+    void Clear() {
+        FSlots.clear();
+        FUsed = 0;
+        FShift = 64;
+        FLast = 0;
+    }
+
+private:
+    struct TSlot {
+        std::string_view Text;
+        std::uint32_t Number = 0;
+        bool Used = false;
+    };
+
+    static std::uint64_t Word(const char* from, std::size_t size) {
+        std::uint64_t word = 0;
+        if (size > 0) std::memcpy(&word, from, std::min<std::size_t>(size, sizeof word));
+        return word;
+    }
+
+    std::size_t HomeOf(std::string_view text) const {
+        const std::uint64_t head = Word(text.data(), text.size());
+        const std::uint64_t tail = text.size() > 8 ? Word(text.data() + text.size() - 8, 8) : 0;
+        const std::uint64_t mixed = head ^ ((tail << 32) | (tail >> 32)) ^ text.size();
+        return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+
+    // The slot that holds the text, or the free slot where it belongs.
+    std::size_t SlotOf(std::string_view text) const {
+        const std::size_t mask = FSlots.size() - 1;
+        std::size_t i = HomeOf(text);
+        while (FSlots[i].Used && FSlots[i].Text != text) i = (i + 1) & mask;
+        return i;
+    }
+
+    // The bigger table is allocated before anything changes, so that a
+    // failure to allocate leaves the table as it was.
+    void Grow() {
+        const std::size_t size = FSlots.empty() ? 256 : FSlots.size() * 2;
+        std::vector<TSlot> old(size);
+        old.swap(FSlots);
+        FShift = 64 - std::countr_zero(size);
+        FLast = 0;
+        for (const TSlot& slot : old) {
+            if (slot.Used) FSlots[SlotOf(slot.Text)] = slot;
+        }
+    }
+
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;
+    int FShift = 64;
+    std::size_t FLast = 0;  // the slot last found + 1, or 0
+};
