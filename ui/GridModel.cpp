@@ -5,7 +5,10 @@
 #include <cstring>
 #include <climits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 #include "Cp1251Text.h"
 #include "SharedTexts.h"
@@ -115,9 +118,14 @@ char* TGridModel::TArena::AllocateLarge(std::size_t size, TOffset& offset) {
     return Large.back().data();
 }
 
+void TGridModel::TChunkRelease::operator()(char* chunk) const noexcept { ::munmap(chunk, kChunkSize); }
+
 void TGridModel::TArena::AddChunk() {
     if (Chunks.size() >= kMaxChunks) throw std::length_error("Grid storage exhausted");
-    Chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+    void* pages = ::mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    TChunk chunk(static_cast<char*>(pages));
+    Chunks.push_back(std::move(chunk));
     Tail = 0;
 }
 

@@ -96,8 +96,17 @@ private:
     using TOffset = std::uint32_t;
     static constexpr TOffset kEmptyRow = UINT32_MAX;
 
+    // A chunk is pages mapped for it alone, not a heap block: the slices of
+    // a long refill take their chunks on threads of their own, and heap
+    // blocks taken there would come from per-thread heaps that go on
+    // holding the memory once the grid lets go of it.
+    struct TChunkRelease {
+        void operator()(char* chunk) const noexcept;
+    };
+    using TChunk = std::unique_ptr<char[], TChunkRelease>;
+
     struct TArena {
-        std::vector<std::unique_ptr<char[]>> Chunks;
+        std::vector<TChunk> Chunks;
         std::size_t Tail = 0;            // bytes used in the last chunk
         std::vector<std::string> Large;  // records too large for a chunk
         std::size_t Size = 0;            // bytes of all records
