@@ -90,11 +90,6 @@ void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> c
     FModel->SetRowCells(row, cells);
 }
 
-void TStringGrid::AppendRowCells(std::initializer_list<std::string_view> cells) {
-    FModel->AppendRowCells(cells);
-    SyncView();
-}
-
 void TStringGrid::AppendRow(std::string_view first, std::string_view second, std::int32_t third) {
     FModel->AppendRow(first, second, third);
     SyncView();

@@ -49,9 +49,8 @@ public:
     std::string Cells(int col, int row) const;
     void SetCells(int col, int row, std::string_view text);
     void SetRowCells(int row, std::initializer_list<std::string_view> cells);
-    // Writes the last row and adds an empty row after it.
-    void AppendRowCells(std::initializer_list<std::string_view> cells);
-    // Appends as AppendRowCells({first, second, third in decimal}) would.
+    // Writes the last row (the third cell as the number in decimal) and
+    // adds an empty row after it.
     void AppendRow(std::string_view first, std::string_view second, std::int32_t third);
     // Appends `count` rows as that many AppendRow calls would, row i (from
     // 0) being rowAt(i); rowAt may be called from several threads at once.
