@@ -135,7 +135,7 @@ void PlaceCountry(const std::uint32_t* own, std::size_t k, const std::uint32_t* 
 // makes the very writes of one WriteTo a good, at two calls a batch. A good
 // that FormatRecord refuses is written by WriteTo.
 void WriteGoods(const std::vector<std::unique_ptr<TGood>>& goods, TTextFile& file) {
-    constexpr std::size_t BatchRoom = std::size_t{64} << 10;
+    constexpr std::size_t BatchRoom = kWriteBlockSize;
     std::size_t next = 0;
     while (next < goods.size()) {
         std::size_t untilHandOn = 0;

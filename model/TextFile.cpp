@@ -90,7 +90,7 @@ constexpr std::size_t ReadBlockSize = std::size_t{1} << 20;
 // hundred write calls instead of a million. A write error that such a
 // deferred write meets is recorded by the Flush or Close that makes the
 // write, always before the new content could replace the bound file.
-constexpr std::size_t FlushThreshold = std::size_t{64} << 10;
+constexpr std::size_t FlushThreshold = kWriteBlockSize;
 
 constexpr char EndOfData = 26;
 

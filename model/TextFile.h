@@ -15,10 +15,16 @@
 // rename. Until then the bound file keeps its previous content.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+// The size of the blocks in which written text is handed on to the system:
+// the text file, the goods' record batches and the check tool's output all
+// use this one figure.
+inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
 
 class TTextFile {
 public:

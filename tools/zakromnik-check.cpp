@@ -101,7 +101,7 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
 // Writes the records in the bytes SaveToFile writes, made by the goods' own
 // record formatter, to standard output in blocks of about 64 KiB.
 bool WriteRecords(const TGoods& goods) {
-    constexpr std::size_t BlockSize = std::size_t{64} << 10;
+    constexpr std::size_t BlockSize = kWriteBlockSize;
     std::vector<char> block(BlockSize + TGood::RecordRoom);
     char* at = block.data();
     bool written = true;

@@ -174,7 +174,7 @@ ssize_t Write(int fd, const void* data, size_t size) {
 // Fails the one write that Close makes: the others write out at least the
 // 64 KiB that Flush waits for.
 ssize_t WriteAtClose(int fd, const void* data, size_t size) {
-    if (size < (std::size_t{64} << 10)) return Failing();
+    if (size < kWriteBlockSize) return Failing();
     return DefaultSysCalls().Write(fd, data, size);
 }
 // A write interrupted by a signal before it took anything.
