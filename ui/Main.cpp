@@ -117,6 +117,14 @@ void TWindow::BuildControls() {
     BtnCountryEdit->setEnabled(false);
     BtnCountryDelete->setEnabled(false);
 
+    // The captions above the grid and the list belong to them; a screen
+    // reader takes an item view's name only from its accessible name. With
+    // no '&' in the captions, nothing on screen changes.
+    Label1->setBuddy(StringGrid1);
+    Label2->setBuddy(ListBox1);
+    StringGrid1->setAccessibleName(Label1->text());
+    ListBox1->setAccessibleName(Label2->text());
+
     // Tab order: the grid, the list, then the buttons group by group.
     QWidget* const order[] = {StringGrid1, ListBox1, BtnGoodAdd, BtnGoodEdit, BtnGoodDelete,
                               BtnGoodSort, BtnCountryAdd, BtnCountryEdit, BtnCountryDelete};
