@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "Anchors.h"
+#include "Button.h"
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
@@ -31,9 +32,8 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges kAllEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect rect) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
     button->setGeometry(rect);
     return button;
 }
