@@ -334,6 +334,18 @@ TEST_F(WindowProcess, AKilledWindowLeavesNoLock) {
     EXPECT_EQ(Entries(FFolder), std::set<std::string>{"goods.txt"});
 }
 
+// zakromnik-check only reads, and takes no lock: it reads a register that
+// a window holds.
+TEST_F(WindowProcess, CheckToolReadsARegisterAWindowHolds) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const auto window = Start({}, FFolder, WindowEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << window->Err();
+    TProcess check({ZAK_CHECK_PATH, "goods.txt"}, FFolder, TEnvironment(), FLogs + "/check");
+    EXPECT_EQ(check.Wait(), 0) << check.Err();
+    EXPECT_EQ(check.Out(), kGoods);
+    EXPECT_TRUE(window->Running()) << window->Err();
+}
+
 // Two folders are two registers: a window in each.
 TEST_F(WindowProcess, WindowsInTwoFoldersBothRun) {
     const std::string other = FRoot + "/other";
