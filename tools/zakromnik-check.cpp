@@ -184,10 +184,11 @@ std::string ConversionHint(const std::string& path) {
            "iconv -f utf-8 -t cp1251 " + quoted + " > " + converted + " && mv " + converted + " " + quoted;
 }
 
-// The message (UTF-8) and where the load stopped, on standard error.
-void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string& path) {
+// The message (UTF-8) and where the load stopped, on standard error; then,
+// for a file whose bytes were read as text, whether it is UTF-8.
+void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string* readAsText) {
     std::string report = messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n";
-    if (LooksLikeUtf8(path)) report += ConversionHint(path) + "\n";
+    if (readAsText != nullptr && LooksLikeUtf8(*readAsText)) report += ConversionHint(*readAsText) + "\n";
     std::fputs(report.c_str(), stderr);
 }
 
@@ -209,12 +210,12 @@ int Check(const TOptions& options) {
             Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
             return ExitTrouble;
         }
-        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, options.Path);
+        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, &options.Path);
         status = ExitLoadFailed;
     } catch (const std::bad_alloc&) {
         // The goods read so far are still whole: they go out as after any
-        // other failure part way.
-        ReportLoadFailure(std::string(OutOfMemory), goods, options.Path);
+        // other failure part way. The file's encoding is not to blame.
+        ReportLoadFailure(std::string(OutOfMemory), goods, nullptr);
         status = ExitLoadFailed;
     }
     if (status == ExitLoaded && options.Sort) goods.SortByCountry();
