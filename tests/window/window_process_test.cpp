@@ -4,6 +4,7 @@
 // boxes are written to standard error and answered (the program's
 // ZAKROMNIK_TEST_ANSWER_BOXES), and inotify tells which files they open.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -193,18 +195,15 @@ private:
     int FChanges = 0;
 };
 
+// The names in a folder.
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
-    const std::string command = "ls -A '" + folder + "'";
-    FILE* list = ::popen(command.c_str(), "r");
-    if (list == nullptr) return names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list) != nullptr) {
-        std::string name = line;
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        names.insert(name);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
     }
-    ::pclose(list);
     return names;
 }
 
