@@ -55,7 +55,7 @@ void TGoodEditDialog::BuildControls() {
     FitLabelText(Label1, 116);
     FitLabelText(Label2, 132);
     FitLabelText(Label3, 228);
-    // and names that control for a screen reader.
+    // Each caption also names that control for a screen reader.
     Label1->setBuddy(Edit1);
     Label2->setBuddy(ComboBox1);
     Label3->setBuddy(SpinEdit1);
