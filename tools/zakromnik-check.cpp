@@ -5,14 +5,16 @@
 //   exit 0  the whole file loaded; stdout holds all its goods
 //   exit 1  a record broke the rules or reading failed part way; stdout
 //           holds the goods before the failure, stderr says what and where
-//   exit 2  bad usage, a file that cannot be opened, or standard output
-//           that cannot be written
+//   exit 2  bad usage, a file that cannot be opened, standard output that
+//           cannot be written, or memory run out past the load
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,8 @@
 #include "Errors.h"
 #include "Goods.h"
 #include "TextFile.h"
+#include "Utf8Sniff.h"
+#include "Version.h"
 
 namespace {
 
@@ -32,26 +36,34 @@ constexpr int ExitTrouble = 2;
 
 constexpr std::string_view ProgramName = "zakromnik-check";
 
+// What the user reads when memory runs out, in place of a library's text.
+constexpr std::string_view OutOfMemory = "Недостаточно памяти.";
+
 constexpr std::string_view Usage =
-    "Usage: zakromnik-check [--sort] FILE\n"
+    "Usage: zakromnik-check [--sort] [--utf8] FILE\n"
     "\n"
     "Loads the goods file FILE as the register does (names and countries\n"
     "normalised, every record checked) and writes the goods to standard\n"
     "output in the form the register saves them. FILE is never changed.\n"
     "\n"
-    "  --sort    order the goods by country first, as the register's sort does\n"
-    "  --help    show this text\n"
-    "  --        end of options (for a FILE whose name starts with '-')\n"
+    "  --sort     order the goods by country first, as the register's sort does\n"
+    "  --utf8     write the goods in UTF-8, for reading in a terminal, instead\n"
+    "             of the register's code page 1251\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "  --         end of options (for a FILE whose name starts with '-')\n"
     "\n"
     "Exit status: 0 when the whole file loaded; 1 when a record broke the\n"
     "rules or reading failed (standard output then holds the goods before\n"
     "the failure, standard error the message and the record's lines);\n"
-    "2 for bad usage, a file that cannot be opened, or output that cannot\n"
-    "be written.\n";
+    "2 for bad usage, a file that cannot be opened, output that cannot be\n"
+    "written, or memory run out past the load.\n";
 
 struct TOptions {
     bool Sort = false;
+    bool Utf8 = false;
     bool Help = false;
+    bool Version = false;
     std::string Path;
 };
 
@@ -78,14 +90,18 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
             optionsEnded = true;
         } else if (argument == "--sort") {
             options.Sort = true;
+        } else if (argument == "--utf8") {
+            options.Utf8 = true;
         } else if (argument == "--help" || argument == "-h") {
             options.Help = true;
+        } else if (argument == "--version") {
+            options.Version = true;
         } else {
             ComplainAboutUsage("unknown option '" + argument + "'");
             return std::nullopt;
         }
     }
-    if (options.Help) return options;
+    if (options.Help || options.Version) return options;
     if (files.size() != 1) {
         ComplainAboutUsage(files.empty() ? "no FILE given" : "more than one FILE given");
         return std::nullopt;
@@ -98,16 +114,19 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
     return options;
 }
 
+bool WriteOut(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
+
 // Writes the records in the bytes SaveToFile writes, made by the goods' own
-// record formatter, to standard output in blocks of about 64 KiB.
-bool WriteRecords(const TGoods& goods) {
+// record formatter, to standard output in blocks of about 64 KiB; with
+// utf8, each block is turned into UTF-8 on its way out.
+bool WriteRecords(const TGoods& goods, bool utf8) {
     constexpr std::size_t BlockSize = kWriteBlockSize;
     std::vector<char> block(BlockSize + TGood::RecordRoom);
     char* at = block.data();
     bool written = true;
     const auto writeOut = [&] {
-        const auto size = static_cast<std::size_t>(at - block.data());
-        written = written && std::fwrite(block.data(), 1, size, stdout) == size;
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(at - block.data()));
+        written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
         at = block.data();
     };
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
@@ -120,27 +139,23 @@ bool WriteRecords(const TGoods& goods) {
     return std::fflush(stdout) == 0 && written;
 }
 
-bool WriteToStandardOutput(const std::string& bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+bool WriteToStandardOutput(std::string_view bytes) {
+    const bool written = WriteOut(bytes);
     return std::fflush(stdout) == 0 && written;
 }
 
-// Whether the model's own open for reading accepts the file; when it does
-// not, says why. A folder opens on some systems but holds no text, so it is
-// refused here as well.
-bool CanOpen(TTextFile& file) {
+// A folder opens on some systems but holds no text: it is refused by name,
+// before the load opens anything.
+bool IsFolder(const std::string& path) {
     struct stat info {};
-    if (::stat(file.Path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        Complain("'" + file.Path() + "' is a folder, not a goods file");
-        return false;
-    }
-    file.Reset();
-    const int code = file.IOResult();
-    file.Close();
-    file.IOResult();
-    if (code == 0) return true;
-    Complain("cannot open '" + file.Path() + "': " + EInOutError::MessageFor(code));
-    return false;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A load that failed with an input/output error before it began a record
+// or kept a good has read nothing: the file could not be opened.
+bool FailedToOpen(const Exception& error, const TGoods& goods) {
+    return dynamic_cast<const EInOutError*>(&error) != nullptr && goods.LastLoadFailure().Record == 0 &&
+           goods.Count() == 0;
 }
 
 std::string LinesText(std::int64_t first, std::int64_t last) {
@@ -160,28 +175,51 @@ std::string FailureWhereabouts(const TGoods& goods) {
            LinesText(failure.FirstLine, failure.LastLine) + ".";
 }
 
-void ReportLoadFailure(const Exception& error, const TGoods& goods) {
-    const std::string message = cp1251::ToUtf8(error.Message()) + "\n";
-    const std::string where = FailureWhereabouts(goods) + "\n";
-    std::fputs(message.c_str(), stderr);
-    std::fputs(where.c_str(), stderr);
+// The third line for a file that an editor saved as UTF-8: what is wrong,
+// and the command that puts the file into the register's code page.
+std::string ConversionHint(const std::string& path) {
+    const std::string quoted = ShellQuoted(path);
+    const std::string converted = ShellQuoted(path + ".cp1251");
+    return "The file looks like UTF-8, while the register reads code page 1251; convert it with: "
+           "iconv -f utf-8 -t cp1251 " + quoted + " > " + converted + " && mv " + converted + " " + quoted;
+}
+
+// The message (UTF-8) and where the load stopped, on standard error; then,
+// for a file whose bytes were read as text, whether it is UTF-8.
+void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string* readAsText) {
+    std::string report = messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n";
+    if (readAsText != nullptr && LooksLikeUtf8(*readAsText)) report += ConversionHint(*readAsText) + "\n";
+    std::fputs(report.c_str(), stderr);
 }
 
 int Check(const TOptions& options) {
+    if (IsFolder(options.Path)) {
+        Complain("'" + options.Path + "' is a folder, not a goods file");
+        return ExitTrouble;
+    }
+    // The load opens the file, once; a FIFO or a device would answer a
+    // second open differently from the first, or not at all.
     TTextFile file;
     file.Assign(options.Path);
-    if (!CanOpen(file)) return ExitTrouble;
-
     TGoods goods;
     int status = ExitLoaded;
     try {
         goods.LoadFromFile(file);
-        if (options.Sort) goods.SortByCountry();
     } catch (const Exception& error) {
-        ReportLoadFailure(error, goods);
+        if (FailedToOpen(error, goods)) {
+            Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
+            return ExitTrouble;
+        }
+        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, &options.Path);
+        status = ExitLoadFailed;
+    } catch (const std::bad_alloc&) {
+        // The goods read so far are still whole: they go out as after any
+        // other failure part way. The file's encoding is not to blame.
+        ReportLoadFailure(std::string(OutOfMemory), goods, nullptr);
         status = ExitLoadFailed;
     }
-    if (!WriteRecords(goods)) {
+    if (status == ExitLoaded && options.Sort) goods.SortByCountry();
+    if (!WriteRecords(goods, options.Utf8)) {
         Complain("cannot write to standard output");
         return ExitTrouble;
     }
@@ -191,13 +229,20 @@ int Check(const TOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with EFBIG, which is
+    // reported, instead of the signal ending the program mid-output.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const std::optional<TOptions> options = ParseArguments(argc, argv);
         if (!options) return ExitTrouble;
-        if (options->Help) {
-            return WriteToStandardOutput(std::string(Usage)) ? ExitLoaded : ExitTrouble;
+        if (options->Help) return WriteToStandardOutput(Usage) ? ExitLoaded : ExitTrouble;
+        if (options->Version) {
+            return WriteToStandardOutput("zakromnik-check " ZAK_VERSION "\n") ? ExitLoaded : ExitTrouble;
         }
         return Check(*options);
+    } catch (const std::bad_alloc&) {
+        Complain(OutOfMemory);
+        return ExitTrouble;
     } catch (const std::exception& error) {
         Complain(std::string("unexpected failure: ") + cp1251::ToUtf8(error.what()));
         return ExitTrouble;

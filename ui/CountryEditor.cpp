@@ -29,6 +29,7 @@ void TEditCountryDialog::BuildControls() {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 40, 209, 24);
+    Label1->setBuddy(Edit1);  // the caption names the field for a screen reader
     BtnSave = new QPushButton(QStringLiteral("Сохранить"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
     BtnSave->setGeometry(16, 80, 105, 25);

@@ -1,5 +1,7 @@
 #include "ErrorDisplay.h"
 
+#include <new>
+
 #include <QApplication>
 
 #include "Cp1251Text.h"
@@ -12,5 +14,7 @@ void ShowDefaultError(const QString& message) {
 
 QString MessageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Exception*>(&error)) return ToQt(own->Message());
+    // A library's text ("std::bad_alloc") tells the user nothing.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return QStringLiteral("Недостаточно памяти.");
     return QString::fromLocal8Bit(error.what());
 }

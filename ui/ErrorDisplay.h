@@ -10,5 +10,6 @@
 void ShowDefaultError(const QString& message);
 
 // The message of an error as the user is to read it: the register's own
-// errors carry code page 1251 bytes.
+// errors carry code page 1251 bytes; memory run out, whatever threw it,
+// reads "Недостаточно памяти.".
 QString MessageOf(const std::exception& error);

@@ -55,6 +55,10 @@ void TGoodEditDialog::BuildControls() {
     FitLabelText(Label1, 116);
     FitLabelText(Label2, 132);
     FitLabelText(Label3, 228);
+    // Each caption also names that control for a screen reader.
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(ComboBox1);
+    Label3->setBuddy(SpinEdit1);
 
     BindButton(BtnSave, mrOk, [this] { BtnSaveClick(); });
     BindButton(BtnCancel, mrCancel);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "Anchors.h"
+#include "Button.h"
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
@@ -31,9 +32,8 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges kAllEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect rect) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new TButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
     button->setGeometry(rect);
     return button;
 }
@@ -116,6 +116,14 @@ void TWindow::BuildControls() {
     BtnGoodDelete->setEnabled(false);
     BtnCountryEdit->setEnabled(false);
     BtnCountryDelete->setEnabled(false);
+
+    // The captions above the grid and the list belong to them; a screen
+    // reader takes an item view's name only from its accessible name. With
+    // no '&' in the captions, nothing on screen changes.
+    Label1->setBuddy(StringGrid1);
+    Label2->setBuddy(ListBox1);
+    StringGrid1->setAccessibleName(Label1->text());
+    ListBox1->setAccessibleName(Label2->text());
 
     // Tab order: the grid, the list, then the buttons group by group.
     QWidget* const order[] = {StringGrid1, ListBox1, BtnGoodAdd, BtnGoodEdit, BtnGoodDelete,

@@ -1,15 +1,90 @@
-// Закромник: a register of goods kept in goods.txt in the current folder.
+// Закромник: a register of goods kept in goods.txt in the current folder,
+// or, with --data-home, in the user's data folder.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
 
+#include "DataHome.h"
 #include "Main.h"
+#include "MessageBox.h"
+#include "RegisterLock.h"
+#include "StartOptions.h"
+#include "Version.h"
+
+namespace {
+
+// Answers to the options that need no window: written before Qt starts.
+int AnswerWithoutWindow(const TStartOptions& options) {
+    if (options.Action == TStartAction::BadUsage) {
+        std::fprintf(stderr, "zakromnik: %s\n%.*s", options.Problem.c_str(), static_cast<int>(kStartUsage.size()),
+                     kStartUsage.data());
+        return 2;
+    }
+    const std::string text = options.Action == TStartAction::Help ? std::string(kStartUsage)
+                                                                 : std::string("zakromnik " ZAK_VERSION "\n");
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written ? 0 : 2;
+}
+
+void ShowStartError(const QString& text) { ShowErrorBox(nullptr, QStringLiteral("Ошибка"), text); }
+
+// For the tests that run the real program: with ZAKROMNIK_TEST_ANSWER_BOXES
+// set, every message box is written to standard error and answered, so that
+// a process that shows one goes on instead of waiting for a user.
+void AnswerBoxesForTests(QApplication& application) {
+    if (std::getenv("ZAKROMNIK_TEST_ANSWER_BOXES") == nullptr) return;
+    auto* timer = new QTimer(&application);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->buttons().isEmpty()) return;
+        std::fprintf(stderr, "box: %s: %s\n", box->windowTitle().toUtf8().constData(),
+                     box->text().toUtf8().constData());
+        box->buttons().front()->click();
+    });
+    timer->start(20);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    // Past a file-size limit a save then fails with EFBIG and says so,
+    // instead of the signal ending the window in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const TStartOptions options = ParseStartOptions(argc, argv);
+    if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
+
     QApplication application(argc, argv);
     // The installed icon and desktop entry; the application's name stays
     // Qt's default, the executable's, as the caption of its error boxes.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zakromnik")));
+    AnswerBoxesForTests(application);
+
+    if (options.DataHome) {
+        const std::string folder = DataHomeFolder();
+        const std::string problem = folder.empty() ? "no home folder is known" : EnterFolder(folder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "zakromnik: %s\n", problem.c_str());
+            ShowStartError(QStringLiteral("Папка реестра недоступна: ") + QString::fromLocal8Bit(problem));
+            return 1;
+        }
+    }
+    // Taken before the window reads anything, held until the process ends.
+    // A folder that cannot be locked (unreadable, or on a file system
+    // without locks) is used unlocked: the window's own file errors still
+    // tell of any trouble there.
+    const TRegisterLock lock;
+    if (lock.State() == TRegisterLock::TState::HeldElsewhere) {
+        ShowStartError(QStringLiteral("Реестр в этой папке уже открыт в другом окне."));
+        return 1;
+    }
     // The window loads the register while it is created, before it shows.
     TWindow window;
     window.show();

@@ -4,12 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +59,11 @@ std::string Record(const std::string& nameUtf8, const std::string& countryUtf8, 
     return Cp(nameUtf8) + "\r\n" + Cp(countryUtf8) + "\r\n" + quantity + "\r\n";
 }
 
+// The same record as --utf8 writes it.
+std::string Utf8Record(const std::string& nameUtf8, const std::string& countryUtf8, const std::string& quantity) {
+    return nameUtf8 + "\r\n" + countryUtf8 + "\r\n" + quantity + "\r\n";
+}
+
 class CheckTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,12 +87,17 @@ protected:
     std::string InputPath(const std::string& name = "goods.txt") const { return FFolder + "/" + name; }
 
     // Runs the tool with the arguments; stdout and stderr go to files in the
-    // scratch folder. With asNobody, it runs without root's privileges.
+    // scratch folder. With asNobody, it runs without root's privileges;
+    // shellLimits (such as "ulimit -f 8") are set by a shell that then
+    // becomes the tool.
     TRun Run(const std::vector<std::string>& arguments, bool asNobody = false,
-             const std::string& stdoutPath = "") {
+             const std::string& stdoutPath = "", const std::string& shellLimits = "") {
         std::vector<std::string> command;
         if (asNobody && ::geteuid() == 0) {
             command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        if (!shellLimits.empty()) {
+            command.insert(command.end(), {"/bin/sh", "-c", shellLimits + " && exec \"$0\" \"$@\""});
         }
         command.push_back(ZAK_CHECK_PATH);
         command.insert(command.end(), arguments.begin(), arguments.end());
@@ -223,6 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--sort"},
                   Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
                       Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
+        TLoadCase{"Utf8Output",
+                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nЁж\r\nUsa\r\n7"),
+                  {"--utf8"},
+                  Utf8Record("Сахар", "Бразилия", "120") + Utf8Record("Ёж", "Usa", "7")},
+        TLoadCase{"Utf8OutputSorted",
+                  Cp("А\nКитай\n1\nБ\nИндия\n2\n"),
+                  {"--sort", "--utf8"},
+                  Utf8Record("Б", "Индия", "2") + Utf8Record("А", "Китай", "1")},
+        TLoadCase{"Utf8OutputOfEveryByteOfTheCodePage",
+                  "\x80\x98\xA0\xA8\xB9\xFF\r\nUsa\r\n1\r\n",
+                  {"--utf8"},
+                  Utf8Record("\u0402\u0098\u00A0\u0401\u2116\u044F", "Usa", "1")},
         TLoadCase{"EndOfDataAtByte26",
                   Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a" + "garbage\r\n",
                   {},
@@ -320,8 +344,116 @@ TEST_F(CheckTool, FileNamedLikeAnOptionAfterDoubleDash) {
 TEST_F(CheckTool, HelpGoesToStandardOutput) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out.rfind("Usage: zakromnik-check [--sort] FILE\n", 0), 0u) << run.Out;
+    EXPECT_EQ(run.Out.rfind("Usage: zakromnik-check [--sort] [--utf8] FILE\n", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("--version"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CheckTool, VersionGoesToStandardOutput) {
+    const TRun run = Run({"--version"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "zakromnik-check " ZAK_EXPECTED_VERSION "\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+// A register saved as UTF-8 by an editor: its names of more than sixteen
+// Cyrillic letters are too long in bytes. The tool says so, and the command
+// it gives, run as given, makes the file one that loads.
+TEST_F(CheckTool, FileInUtf8GetsTheCommandThatConvertsIt) {
+    const std::string name = "it's a \"goods\" file $(x).txt";
+    const std::string utf8 = Utf8Record("Сгущённое молоко цельное", "Беларусь", "12");
+    WriteBytes(InputPath(name), utf8);
+
+    const TRun run = Run({InputPath(name)});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    const std::string firstTwo = "Слишком длинная строка!\n"
+                                 "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n";
+    ASSERT_EQ(run.Err.rfind(firstTwo, 0), 0u) << run.Err;
+    const std::string hint = run.Err.substr(firstTwo.size());
+    EXPECT_NE(hint.find("UTF-8"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("code page 1251"), std::string::npos) << hint;
+    const std::string::size_type command = hint.find("iconv -f utf-8 -t cp1251 ");
+    ASSERT_NE(command, std::string::npos) << hint;
+    ASSERT_EQ(hint.back(), '\n');
+    ASSERT_EQ(hint.find('\n'), hint.size() - 1) << "the hint is one line";
+
+    const std::string shell = "cd '" + FScratch + "' && " + hint.substr(command, hint.size() - 1 - command);
+    ASSERT_EQ(std::system(shell.c_str()), 0) << shell;
+    EXPECT_EQ(ReadBytes(InputPath(name)), Record("Сгущённое молоко цельное", "Беларусь", "12"));
+    const TRun again = Run({InputPath(name)});
+    EXPECT_EQ(again.Status, 0) << again.Err;
+}
+
+// Text that is not valid UTF-8, or UTF-8 of plain ASCII only, gets no hint.
+class CheckToolNoHint : public CheckTool, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CheckToolNoHint, FailsWithTheTwoLinesOnly) {
+    const TRun run = RunOn(GetParam());
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
+    EXPECT_EQ(run.Err.find("iconv"), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CheckToolNoHint,
+    ::testing::Values(std::string(40, 'x') + "\nUsa\n1\n",                         // ASCII
+                      Cp("Чай\nИндия\n-1\n"),                                       // code page 1251
+                      "\xC0\xAF\xD0\xB9\nUsa\n-1\n",                                // an overlong form
+                      "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n",                            // a surrogate
+                      "\xF4\x90\x80\x80\nUsa\n-1\n",                               // above U+10FFFF
+                      "\xD0\xB9\nUsa\n-1\n\xD0"));                                  // cut at the end
+
+// The load opens the file once: a FIFO or a device answers a second open
+// differently, or never.
+TEST_F(CheckTool, OpensTheFileOnce) {
+    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(::inotify_add_watch(watcher, InputPath().c_str(), IN_OPEN), 0);
+
+    const TRun run = Run({InputPath()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_OPEN) != 0) ++opens;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watcher);
+    EXPECT_EQ(opens, 1);
+}
+
+// Past a file-size limit the write fails with EFBIG and is reported; the
+// signal that the limit raises does not end the tool.
+TEST_F(CheckTool, FileSizeLimitOnTheOutputIsAWriteFailure) {
+    TGoods goods;
+    FillVaried(goods, 2000);
+    WriteBytes(InputPath(), SavedBytes(goods));
+    const TRun run = Run({InputPath()}, false, FScratch + "/out.txt", "ulimit -f 16");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("cannot write to standard output"), std::string::npos) << run.Err;
+}
+
+// Memory running out in the load is a load that failed part way, told in
+// the register's words: the goods read so far go out.
+TEST_F(CheckTool, MemoryRunningOutIsToldInTheRegistersWords) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    std::string records;
+    for (int i = 0; i < 1000000; ++i) records += "Goods " + std::to_string(i) + "\r\nUsa\r\n1\r\n";
+    WriteBytes(InputPath(), records);
+    const TRun run = Run({InputPath()}, false, "", "ulimit -v 40000");
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Err.rfind("Недостаточно памяти.\nReading stopped after ", 0), 0u) << run.Err;
+    EXPECT_EQ(run.Err.find("alloc"), std::string::npos) << run.Err;
+    EXPECT_LT(run.Out.size(), records.size());
+    EXPECT_EQ(run.Out, records.substr(0, run.Out.size()));
+#endif
 }
 
 class CheckToolUsage : public CheckTool, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -340,6 +472,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CheckToolUsage,
                                            std::vector<std::string>{"--sort"},
                                            std::vector<std::string>{"--bogus", "goods.txt"},
                                            std::vector<std::string>{"-s", "goods.txt"},
+                                           std::vector<std::string>{"--utf", "goods.txt"},
+                                           std::vector<std::string>{"--version=1"},
+                                           std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt", "goods.txt"},
                                            std::vector<std::string>{""}));
 

@@ -1,0 +1,443 @@
+// The real zakromnik as separate processes: what it answers without a
+// display, how a second window on one folder ends, and where a start from
+// the desktop menu keeps goods.txt. The windows run offscreen; their message
+// boxes are written to standard error and answered (the program's
+// ZAKROMNIK_TEST_ANSWER_BOXES), and inotify tells which files they open.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/FileBytes.h"
+
+extern char** environ;
+
+using file_bytes::ReadBytes;
+using file_bytes::WriteBytes;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kGoods = "Tea\r\nIndia\r\n1\r\nRice\r\nChina\r\n7\r\n";
+const std::string kAlreadyOpen = "box: Ошибка: Реестр в этой папке уже открыт в другом окне.\n";
+
+// Waits until the condition holds, checking every 20 ms; false on time out.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Whether another process holds the register lock of the folder, asked the
+// way the window takes it.
+bool LockedElsewhere(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// The environment of the test with some variables set and some removed.
+class TEnvironment {
+public:
+    TEnvironment() {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const auto equals = text.find('=');
+            if (equals != std::string::npos) FVariables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    TEnvironment& Set(const std::string& name, const std::string& value) {
+        FVariables[name] = value;
+        return *this;
+    }
+    TEnvironment& Unset(const std::string& name) {
+        FVariables.erase(name);
+        return *this;
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> entries;
+        for (const auto& [name, value] : FVariables) entries.push_back(name + "=" + value);
+        return entries;
+    }
+
+private:
+    std::map<std::string, std::string> FVariables;
+};
+
+// A window offscreen, whose boxes are answered.
+TEnvironment WindowEnvironment() {
+    return TEnvironment().Set("QT_QPA_PLATFORM", "offscreen").Set("ZAKROMNIK_TEST_ANSWER_BOXES", "1");
+}
+
+// One run of a program; killed at the end of the test if still running.
+class TProcess {
+public:
+    TProcess(std::vector<std::string> command, const std::string& folder, const TEnvironment& environment,
+             const std::string& outputStem)
+        : FOutPath(outputStem + ".out"), FErrPath(outputStem + ".err") {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::vector<char*> argv;
+        for (std::string& part : command) argv.push_back(part.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> entries = environment.Entries();
+        std::vector<char*> envp;
+        for (std::string& entry : entries) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            FPid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TProcess() {
+        if (Running()) Kill(SIGKILL);
+    }
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+
+    bool Running() {
+        if (FPid < 0 || FStatus) return false;
+        int status = 0;
+        if (::waitpid(FPid, &status, WNOHANG) != FPid) return true;
+        FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    // The exit status, or nothing when the process is still running after
+    // the time limit.
+    std::optional<int> Wait(std::chrono::milliseconds limit = 30s) {
+        WaitFor([this] { return !Running(); }, limit);
+        return FStatus;
+    }
+    void Kill(int signal) {
+        if (FPid < 0 || FStatus) return;
+        ::kill(FPid, signal);
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FStatus = 128 + signal;
+    }
+    std::string Out() const { return ReadBytes(FOutPath); }
+    std::string Err() const { return ReadBytes(FErrPath); }
+
+private:
+    pid_t FPid = -1;
+    std::optional<int> FStatus;
+    std::string FOutPath;
+    std::string FErrPath;
+};
+
+// Counts the opens of one file, and the closes that followed a read.
+class TOpenWatch {
+public:
+    explicit TOpenWatch(const std::string& path) {
+        FFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (FFd < 0 || ::inotify_add_watch(FFd, path.c_str(), IN_OPEN | IN_CLOSE | IN_MODIFY) < 0)
+            ADD_FAILURE() << "cannot watch " << path;
+    }
+    ~TOpenWatch() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TOpenWatch(const TOpenWatch&) = delete;
+    TOpenWatch& operator=(const TOpenWatch&) = delete;
+
+    int Opens() { return Drain(), FOpens; }
+    int ClosedAfterReading() { return Drain(), FClosedNoWrite; }
+    int Changes() { return Drain(), FChanges; }
+
+private:
+    void Drain() {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(FFd, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->mask & IN_OPEN) != 0) ++FOpens;
+                if ((event->mask & IN_CLOSE_NOWRITE) != 0) ++FClosedNoWrite;
+                if ((event->mask & (IN_MODIFY | IN_CLOSE_WRITE)) != 0) ++FChanges;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int FFd = -1;
+    int FOpens = 0;
+    int FClosedNoWrite = 0;
+    int FChanges = 0;
+};
+
+// The names in a folder.
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    return names;
+}
+
+class WindowProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = file_bytes::TempRoot() + "/zakromnik-window-test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FRoot = pattern;
+        ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
+        FFolder = FRoot + "/register";
+        FLogs = FRoot + "/logs";
+        ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(FLogs.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(FLogs.c_str(), 0777), 0);
+    }
+    void TearDown() override {
+        const std::string command = "chmod -R u+rwx '" + FRoot + "' && rm -rf '" + FRoot + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::unique_ptr<TProcess> Start(const std::vector<std::string>& arguments, const std::string& folder,
+                                     const TEnvironment& environment, bool asNobody = false) {
+        std::vector<std::string> command;
+        if (asNobody) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        command.push_back(ZAK_WINDOW_PATH);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<TProcess>(command, folder, environment, FLogs + "/" + std::to_string(++FRuns));
+    }
+
+    std::string FRoot;
+    std::string FFolder;
+    std::string FLogs;
+    int FRuns = 0;
+};
+
+// ---- options -----------------------------------------------------------------
+
+TEnvironment WithoutDisplay() {
+    return TEnvironment().Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Unset("QT_QPA_PLATFORM");
+}
+
+TEST_F(WindowProcess, HelpNeedsNoDisplay) {
+    const auto run = Start({"--help"}, FFolder, WithoutDisplay());
+    EXPECT_EQ(run->Wait(), 0) << run->Err();
+    EXPECT_EQ(run->Out().rfind("Usage: zakromnik [--data-home]\n", 0), 0u) << run->Out();
+    EXPECT_NE(run->Out().find("--version"), std::string::npos);
+    EXPECT_EQ(run->Err(), "");
+    EXPECT_TRUE(Entries(FFolder).empty());
+}
+
+TEST_F(WindowProcess, VersionNeedsNoDisplay) {
+    const auto run = Start({"--version"}, FFolder, WithoutDisplay());
+    EXPECT_EQ(run->Wait(), 0) << run->Err();
+    EXPECT_EQ(run->Out(), "zakromnik " ZAK_EXPECTED_VERSION "\n");
+    EXPECT_EQ(run->Err(), "");
+}
+
+class WindowBadUsage : public WindowProcess, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WindowBadUsage, PrintsTheUsageOnStandardErrorAndExits2) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const auto run = Start(GetParam(), FFolder, WithoutDisplay());
+    EXPECT_EQ(run->Wait(), 2) << run->Err();
+    EXPECT_EQ(run->Out(), "");
+    EXPECT_EQ(run->Err().rfind("zakromnik: ", 0), 0u) << run->Err();
+    EXPECT_NE(run->Err().find("Usage: zakromnik [--data-home]\n"), std::string::npos) << run->Err();
+    EXPECT_EQ(Entries(FFolder), std::set<std::string>{"goods.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WindowBadUsage,
+                         ::testing::Values(std::vector<std::string>{"--bogus"},
+                                           std::vector<std::string>{"-v"},
+                                           std::vector<std::string>{"goods.txt"},
+                                           std::vector<std::string>{"--data-home", "--data"},
+                                           std::vector<std::string>{"--data-home=/tmp"}));
+
+// ---- one window per folder -----------------------------------------------------
+
+// The second window on a folder shows its box and ends, having opened no
+// file of the register; the first goes on holding it. As an unprivileged
+// user in a folder that user may not write, it is the same.
+class SecondWindow : public WindowProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
+    const bool asNobody = GetParam();
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    if (asNobody) {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the windows as another user";
+        ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    }
+    TOpenWatch watch(FFolder + "/goods.txt");
+
+    const auto first = Start({}, FFolder, WindowEnvironment(), asNobody);
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
+    ASSERT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() == 1; })) << "the first window did not load";
+    ASSERT_EQ(watch.Opens(), 1);
+    const std::set<std::string> before = Entries(FFolder);
+
+    const auto second = Start({}, FFolder, WindowEnvironment(), asNobody);
+    EXPECT_EQ(second->Wait(), 1) << second->Err();
+    EXPECT_NE(second->Err().find(kAlreadyOpen), std::string::npos) << second->Err();
+    EXPECT_EQ(watch.Opens(), 1) << "the second window opened goods.txt";
+    EXPECT_EQ(watch.Changes(), 0);
+    EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
+    EXPECT_EQ(Entries(FFolder), before);
+    EXPECT_TRUE(first->Running()) << first->Err();
+    EXPECT_EQ(first->Err().find("box: "), std::string::npos) << first->Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, SecondWindow, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "UnprivilegedInAReadOnlyFolder" : "Owner");
+                         });
+
+TEST_F(WindowProcess, AKilledWindowLeavesNoLock) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const auto first = Start({}, FFolder, WindowEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
+    first->Kill(SIGKILL);
+    EXPECT_FALSE(LockedElsewhere(FFolder));
+
+    const auto next = Start({}, FFolder, WindowEnvironment());
+    EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << next->Err();
+    EXPECT_TRUE(next->Running()) << next->Err();
+    EXPECT_EQ(next->Err().find("box: "), std::string::npos) << next->Err();
+    EXPECT_EQ(Entries(FFolder), std::set<std::string>{"goods.txt"});
+}
+
+// zakromnik-check only reads, and takes no lock: it reads a register that
+// a window holds.
+TEST_F(WindowProcess, CheckToolReadsARegisterAWindowHolds) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const auto window = Start({}, FFolder, WindowEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << window->Err();
+    TProcess check({ZAK_CHECK_PATH, "goods.txt"}, FFolder, TEnvironment(), FLogs + "/check");
+    EXPECT_EQ(check.Wait(), 0) << check.Err();
+    EXPECT_EQ(check.Out(), kGoods);
+    EXPECT_TRUE(window->Running()) << window->Err();
+}
+
+// Two folders are two registers: a window in each.
+TEST_F(WindowProcess, WindowsInTwoFoldersBothRun) {
+    const std::string other = FRoot + "/other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    WriteBytes(other + "/goods.txt", kGoods);
+    const auto first = Start({}, FFolder, WindowEnvironment());
+    const auto second = Start({}, other, WindowEnvironment());
+    EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder) && LockedElsewhere(other); }));
+    EXPECT_TRUE(first->Running()) << first->Err();
+    EXPECT_TRUE(second->Running()) << second->Err();
+}
+
+// ---- the desktop entry ---------------------------------------------------------
+
+// The entry's command as a launcher runs it: the Exec line split into words,
+// its first the program (here the one just built), field codes dropped.
+std::vector<std::string> DesktopCommand() {
+    std::ifstream entry(ZAK_DESKTOP_ENTRY);
+    std::string line;
+    while (std::getline(entry, line) && line.rfind("Exec=", 0) != 0) {}
+    std::vector<std::string> words;
+    std::istringstream split(line.substr(std::string("Exec=").size()));
+    for (std::string word; split >> word;)
+        if (word.size() != 2 || word[0] != '%') words.push_back(word);
+    return words;
+}
+
+// From "/" or from the home folder, with XDG_DATA_HOME unset: the first
+// start makes ~/.local/share/zakromnik and works there; a goods.txt there
+// is the one read, and nothing lands in the launcher's folder.
+class DesktopEntry : public WindowProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DesktopEntry, KeepsTheRegisterInTheUsersDataFolder) {
+    const std::vector<std::string> command = DesktopCommand();
+    ASSERT_FALSE(command.empty());
+    EXPECT_EQ(command.front(), "zakromnik");
+    const std::vector<std::string> arguments(command.begin() + 1, command.end());
+
+    const std::string home = FRoot + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    const bool fromHome = GetParam();
+    const std::string launcherFolder = fromHome ? home : "/";
+    const TEnvironment environment = WindowEnvironment().Set("HOME", home).Unset("XDG_DATA_HOME");
+    const std::string data = home + "/.local/share/zakromnik";
+
+    // First start: the folder is made, and the missing goods.txt is
+    // reported as missing there.
+    {
+        const auto window = Start(arguments, launcherFolder, environment);
+        ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(data); })) << window->Err();
+        EXPECT_TRUE(WaitFor([&] { return window->Err().find("box: Ошибка: File not found") != std::string::npos; }))
+            << window->Err();
+        struct stat info {};
+        ASSERT_EQ(::stat(data.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(window->Running()) << window->Err();
+    }
+
+    // Next start: the register there is read, a goods.txt in the launcher's
+    // folder is not.
+    WriteBytes(data + "/goods.txt", kGoods);
+    TOpenWatch kept(data + "/goods.txt");
+    std::optional<TOpenWatch> stray;
+    if (fromHome) {
+        WriteBytes(home + "/goods.txt", "stray\r\n");
+        stray.emplace(home + "/goods.txt");
+    }
+    const auto window = Start(arguments, launcherFolder, environment);
+    ASSERT_TRUE(WaitFor([&] { return kept.ClosedAfterReading() == 1; })) << window->Err();
+    EXPECT_TRUE(LockedElsewhere(data));
+    EXPECT_TRUE(window->Running()) << window->Err();
+    EXPECT_EQ(window->Err().find("box: "), std::string::npos) << window->Err();
+    if (stray) {
+        EXPECT_EQ(stray->Opens(), 0);
+    }
+    EXPECT_EQ(Entries(data), std::set<std::string>{"goods.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherFolders, DesktopEntry, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Home" : "Root");
+                         });
+
+// A data folder that cannot be made is told in a box, and the window ends.
+TEST_F(WindowProcess, DataFolderThatCannotBeMadeIsTold) {
+    const std::string blocked = FRoot + "/blocked";
+    WriteBytes(blocked, "a file where the folder would go");
+    const auto window = Start({"--data-home"}, FFolder, WindowEnvironment().Set("XDG_DATA_HOME", blocked));
+    EXPECT_EQ(window->Wait(), 1) << window->Err();
+    EXPECT_NE(window->Err().find("box: Ошибка: Папка реестра недоступна: "), std::string::npos) << window->Err();
+    EXPECT_TRUE(Entries(FFolder).empty());
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// One window per register: two windows on one goods.txt would each rewrite
+// it from their own collection and undo each other's changes.
+//
+// The lock is flock(LOCK_EX | LOCK_NB) on a descriptor of the register's
+// folder itself. The system drops it with the descriptor, however the
+// process ends (kill -9 included), so no stale lock can ever block a start,
+// and it needs no file of its own, so it works in a folder the user may not
+// write. (QLockFile, by contrast, makes a file, which a read-only folder
+// refuses, and has to guess whether a lock left behind is stale.)
+#pragma once
+
+class TRegisterLock {
+public:
+    enum class TState {
+        Held,           // this process holds the register
+        HeldElsewhere,  // another process does
+        Unavailable,    // the folder cannot be opened or does not lock
+    };
+
+    // Tries to lock the current folder; holds the lock for the object's life.
+    TRegisterLock();
+    ~TRegisterLock();
+    TRegisterLock(const TRegisterLock&) = delete;
+    TRegisterLock& operator=(const TRegisterLock&) = delete;
+
+    TState State() const noexcept { return FState; }
+
+private:
+    int FFolder = -1;
+    TState FState = TState::Unavailable;
+};

@@ -1,0 +1,21 @@
+// The window's command line. It is read before Qt starts, so that --help
+// and --version answer without a display.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class TStartAction { Run, Help, Version, BadUsage };
+
+struct TStartOptions {
+    TStartAction Action = TStartAction::Run;
+    // Keep the register in the user's data folder instead of the current one.
+    bool DataHome = false;
+    // For BadUsage: what was wrong, in words.
+    std::string Problem;
+};
+
+TStartOptions ParseStartOptions(int argc, const char* const* argv);
+
+// The text of --help, which bad usage prints on standard error.
+extern const std::string_view kStartUsage;
