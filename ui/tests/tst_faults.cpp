@@ -258,13 +258,6 @@ bool RerunAsNobody() {
 
 // ---- the window -------------------------------------------------------------
 
-// The rows below the header.
-QList<QStringList> RowsBelowHeader(TStringGrid& grid) {
-    QList<QStringList> rows;
-    for (int row = 1; row < grid.RowCount(); ++row) rows << RowTexts(grid, row);
-    return rows;
-}
-
 // The collection in the goods file's own form, to compare it whole.
 QByteArray LinesOf(TGoods& goods) {
     QByteArray bytes;
@@ -513,7 +506,11 @@ void TFaultsTest::faultOnSave() {
     Show(window);
     QCOMPARE(boxes.Count(), 0);
     const QStringList entries = FolderEntries();
-    const QList<QStringList> rowsBefore = RowsBelowHeader(*window.StringGrid1);
+    bool refilledAtBox = false;
+    boxes.OnBox = [&](const TSeenBox&) {
+        VerifyRefilled(window);
+        refilledAtBox = !QTest::currentTestFailed();
+    };
 
     // The dialog commands are answered by the script, which brings the
     // fault in just before it presses "Сохранить".
@@ -543,12 +540,9 @@ void TFaultsTest::faultOnSave() {
     QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), failure.LeavesFolder() ? kThreeGoods : QByteArray());
     QCOMPARE(LinesOf(window.Goods()), changed);
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
-    if (dialog) {
-        // A dialog command leaves the grid as it was until the next refill.
-        QCOMPARE(RowsBelowHeader(*window.StringGrid1), rowsBefore);
-    } else {
-        VerifyRefilled(window);
-    }
+    // Every command refills the grid before its error reaches the box.
+    QVERIFY(refilledAtBox);
+    VerifyRefilled(window);
 
     // Once the fault is gone, the next save writes every good.
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowState.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -383,29 +384,38 @@ void TestGoodCommands::cancelledEditChangesNothing() {
 }
 
 // A save that fails leaves the command with the error in the default error
-// box: the collection holds the new good, the grid its old rows, and the
-// next successful save writes everything.
+// box: the collection holds the new good, the grid shows it already while
+// the box is up, and the next successful save writes everything.
 void TestGoodCommands::failedSaveKeepsTheGoodForTheNextSave() {
     TWindowFixture fixture(kThreeGoods);
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
-    const auto gridBefore = GridRows(*window.StringGrid1);
     // A folder in the file's place: not even root can put a file there.
     QVERIFY(QFile::remove(QStringLiteral("goods.txt")));
     QVERIFY(QDir().mkpath(QStringLiteral("goods.txt/blocked")));
 
     TModalBoxes boxes;
-    WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) { FillAndSave(dialog, "Рис", 1, "5"); });
+    int goodsAtBox = 0;
+    boxes.OnBox = [&](const TSeenBox&) {
+        goodsAtBox = window.Goods().Count();
+        VerifyRefilled(window);
+    };
+    WhenShown<TGoodEditDialog>(
+        [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("Рис"), 1, QStringLiteral("5")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(boxes.At(0).Caption, QCoreApplication::applicationName());
+    QCOMPARE(goodsAtBox, 4);
     QCOMPARE(window.Goods().Count(), 4);
-    QCOMPARE(GridRows(*window.StringGrid1), gridBefore);
+    VerifyRefilled(window);
+    QCOMPARE(RowTexts(*window.StringGrid1, 4), (QStringList{QStringLiteral("Рис"), QStringLiteral("Индия"),
+                                                            QStringLiteral("5")}));
     QVERIFY(window.findChildren<TGoodEditDialog*>().isEmpty());
     QVERIFY(window.isEnabled());
 
     QVERIFY(QDir(QStringLiteral("goods.txt")).removeRecursively());
-    WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) { FillAndSave(dialog, "Соль", 0, "6"); });
+    WhenShown<TGoodEditDialog>(
+        [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("Соль"), 0, QStringLiteral("6")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(fixture.GoodsFile(), kThreeGoods + GoodsFileOf({{"Рис", "Индия", 5}, {"Соль", "Бразилия", 6}}));
