@@ -115,7 +115,7 @@ void TestCountryCommands::addAppendsTheNormalisedName() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QVERIFY(prepared);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия", added}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия"), added}));
     QCOMPARE(window.ListBox1->ItemIndex(), -1);
     QVERIFY(fixture.CountryButtonsDisabled());
     QVERIFY(window.findChildren<TEditCountryDialog*>().isEmpty());
@@ -139,7 +139,8 @@ void TestCountryCommands::addRefusesADuplicateInAnyCase() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList(3, QStringLiteral("Страна уже добавлена!")));
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия", "Индонезия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1),
+             (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия"), QStringLiteral("Индонезия")}));
     fixture.VerifyGoodsUntouched();
 }
 
@@ -160,11 +161,11 @@ void TestCountryCommands::cancelledAddChangesNothing() {
     TModalBoxes boxes;
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Type(QStringLiteral("Китай"));
-        if (how == "button") {
+        if (how == QStringLiteral("button")) {
             Click(dialog.BtnCancel);
-        } else if (how == "esc") {
+        } else if (how == QStringLiteral("esc")) {
             Press(Qt::Key_Escape);
-        } else if (how == "close") {
+        } else if (how == QStringLiteral("close")) {
             dialog.close();
         } else {
             Press(Qt::Key_Return);
@@ -174,7 +175,7 @@ void TestCountryCommands::cancelledAddChangesNothing() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), -1);
     QVERIFY(fixture.CountryButtonsDisabled());
     fixture.VerifyGoodsUntouched();
@@ -205,7 +206,7 @@ void TestCountryCommands::editRenamesInPlace() {
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList());
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{renamed, "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{renamed, QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 0);
     QVERIFY(fixture.CountryButtonsEnabled());
     QVERIFY(window.findChildren<TEditCountryDialog*>().isEmpty());
@@ -226,8 +227,8 @@ void TestCountryCommands::editRefusesAnotherEntrysName() {
         Click(dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), QStringList{"Страна уже добавлена!"});
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("Страна уже добавлена!")});
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
 }
 
@@ -246,15 +247,15 @@ void TestCountryCommands::cancelledEditChangesNothing() {
     ClickEntry(*window.ListBox1, 1);
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Китай"));
-        if (how == "button")
+        if (how == QStringLiteral("button"))
             Click(dialog.BtnCancel);
-        else if (how == "esc")
+        else if (how == QStringLiteral("esc"))
             Press(Qt::Key_Escape);
         else
             dialog.close();
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
     QVERIFY(fixture.CountryButtonsEnabled());
     fixture.VerifyGoodsUntouched();
@@ -282,7 +283,7 @@ void TestCountryCommands::theGoodEditorOffersTheNewList() {
         Click(dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
-    QCOMPARE(offered, (QStringList{"Бразилия", "Непал", "Перу"}));
+    QCOMPARE(offered, (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Непал"), QStringLiteral("Перу")}));
     fixture.VerifyGoodsUntouched();
 }
 

@@ -232,15 +232,19 @@ bool RerunAsNobody() {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {"--reuid=" + uid, "--regid=" + uid, QStringLiteral("--clear-groups"),
-                                            QCoreApplication::applicationFilePath(), target});
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), target});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     if (!finished) {
-        QTest::qFail(qPrintable("the unprivileged run did not finish:\n" + output), __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("the unprivileged run did not finish:\n") + QString::fromLocal8Bit(output)),
+            __FILE__, __LINE__);
     } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
                !output.contains("Totals: 3 passed, 0 failed")) {
-        QTest::qFail(qPrintable("the unprivileged run failed:\n" + output), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("the unprivileged run failed:\n") + QString::fromLocal8Bit(output)),
+                     __FILE__, __LINE__);
     }
     return true;
 }

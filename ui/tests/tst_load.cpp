@@ -264,7 +264,9 @@ struct TRun {
 
     void DoAddCountry() {
         const QString country = AddedCountry(++Serial);
-        Answers.Arm([=](QWidget* modal) { FillCountry(modal, "  " + country.toUpper() + " "); });
+        Answers.Arm([=](QWidget* modal) {
+            FillCountry(modal, QStringLiteral("  ") + country.toUpper() + QStringLiteral(" "));
+        });
         QTest::mouseClick(Window.BtnCountryAdd, Qt::LeftButton);
         Countries.push_back(country);
     }
