@@ -9,6 +9,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -17,6 +18,7 @@
 #include "ModalBoxes.h"
 #include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "WindowFixture.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -27,23 +29,13 @@ void ClickEntry(TListBox& list, int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(index)).center());
 }
 
-// The window over a fresh current folder that holds three goods of two
-// countries; the goods file and the grid as they were at the start, to
-// show that no country command touches them.
-struct TWindowFixture {
-    TScratchFolder Folder;
-    std::unique_ptr<TWindow> Window;
+// The window over three goods of two countries; the goods file and the
+// grid as they were at the start, to show that no country command touches
+// them.
+struct TCountryFixture : TWindowFixture {
     QList<QStringList> GridAtStart;
 
-    TWindowFixture() {
-        TScratchFolder::Write(QStringLiteral("goods.txt"), kGoods);
-        Window = std::make_unique<TWindow>();
-        Window->show();
-        Window->activateWindow();
-        GridAtStart = GridRows(*Window->StringGrid1);
-    }
-
-    bool Ready() { return Folder.IsValid() && QTest::qWaitForWindowActive(Window.get()); }
+    TCountryFixture() : TWindowFixture(kGoods) { GridAtStart = GridRows(*Window->StringGrid1); }
 
     void VerifyGoodsUntouched() {
         QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), kGoods);
@@ -59,15 +51,6 @@ struct TWindowFixture {
         return !Window->BtnCountryEdit->isEnabled() && !Window->BtnCountryDelete->isEnabled();
     }
 };
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
-}
 
 }  // namespace
 
@@ -99,7 +82,7 @@ void TestCountryCommands::addAppendsTheNormalisedName_data() {
 void TestCountryCommands::addAppendsTheNormalisedName() {
     QFETCH(QString, typed);
     QFETCH(QString, added);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
@@ -123,7 +106,7 @@ void TestCountryCommands::addAppendsTheNormalisedName() {
 }
 
 void TestCountryCommands::addRefusesADuplicateInAnyCase() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     TModalBoxes boxes;
@@ -154,19 +137,15 @@ void TestCountryCommands::cancelledAddChangesNothing_data() {
 
 void TestCountryCommands::cancelledAddChangesNothing() {
     QFETCH(QString, how);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 0);
     TModalBoxes boxes;
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Type(QStringLiteral("Китай"));
-        if (how == QStringLiteral("button")) {
-            Click(dialog.BtnCancel);
-        } else if (how == QStringLiteral("esc")) {
-            Press(Qt::Key_Escape);
-        } else if (how == QStringLiteral("close")) {
-            dialog.close();
+        if (how != QLatin1String("enter")) {
+            CancelBy(how, dialog, dialog.BtnCancel);
         } else {
             Press(Qt::Key_Return);
             QVERIFY(dialog.isVisible());
@@ -194,7 +173,7 @@ void TestCountryCommands::editRenamesInPlace_data() {
 void TestCountryCommands::editRenamesInPlace() {
     QFETCH(QString, typed);
     QFETCH(QString, renamed);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 0);
@@ -214,7 +193,7 @@ void TestCountryCommands::editRenamesInPlace() {
 }
 
 void TestCountryCommands::editRefusesAnotherEntrysName() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
@@ -241,18 +220,13 @@ void TestCountryCommands::cancelledEditChangesNothing_data() {
 
 void TestCountryCommands::cancelledEditChangesNothing() {
     QFETCH(QString, how);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Китай"));
-        if (how == QStringLiteral("button"))
-            Click(dialog.BtnCancel);
-        else if (how == QStringLiteral("esc"))
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
     QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
@@ -262,7 +236,7 @@ void TestCountryCommands::cancelledEditChangesNothing() {
 }
 
 void TestCountryCommands::theGoodEditorOffersTheNewList() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);

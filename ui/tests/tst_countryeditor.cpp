@@ -12,6 +12,7 @@
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "ListBox.h"
 #include "ModalBoxes.h"
@@ -214,13 +215,11 @@ void TestCountryEditor::cancelling() {
     TModalBoxes boxes;
     const int result = RunModal(dialog, [&] {
         Type(QStringLiteral("Индия"));
-        if (how == QStringLiteral("button")) {
-            Click(dialog.BtnCancel);
-        } else if (how.startsWith(QStringLiteral("esc"))) {
-            if (how == QStringLiteral("esc on save")) dialog.BtnSave->setFocus();
+        if (how == QLatin1String("esc on save")) {
+            dialog.BtnSave->setFocus();
             Press(Qt::Key_Escape);
         } else {
-            dialog.close();
+            CancelBy(how, dialog, dialog.BtnCancel);
         }
     });
     QCOMPARE(result, TModalForm::mrCancel);

@@ -33,6 +33,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -281,13 +282,6 @@ void VerifyBox(const TSeenBox& box, const QString& caption, const QString& text)
     QCOMPARE(box.Caption, caption);
     QCOMPARE(box.Text, text);
     QCOMPARE(box.Icon, QMessageBox::Critical);
-}
-
-// Replaces a field's text with the given one, typed key by key.
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    Type(text);
 }
 
 // The user's part in the dialogs: each dialog the command opens is filled

@@ -10,6 +10,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -20,6 +21,7 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowFixture.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
 
@@ -27,31 +29,6 @@ namespace {
 
 const QByteArray kThreeGoods =
     GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
-}
-
-// The window over a fresh current folder that holds the given goods file.
-struct TWindowFixture {
-    TScratchFolder Folder;
-    std::unique_ptr<TWindow> Window;
-
-    explicit TWindowFixture(const QByteArray& goods) {
-        TScratchFolder::Write(QStringLiteral("goods.txt"), goods);
-        Window = std::make_unique<TWindow>();
-        Window->show();
-        Window->activateWindow();
-    }
-
-    bool Ready() { return Folder.IsValid() && QTest::qWaitForWindowActive(Window.get()); }
-    QByteArray GoodsFile() const { return TScratchFolder::Read(QStringLiteral("goods.txt")); }
-};
 
 // Fills the good editor and saves.
 void FillAndSave(TGoodEditDialog& dialog, const QString& name, int countryRow, const QString& quantity) {
@@ -249,12 +226,8 @@ void TestGoodCommands::cancelledAddChangesNothing() {
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         Type(QStringLiteral("Рис"));
         ChooseFromList(dialog.ComboBox1, 0);
-        if (how == QStringLiteral("button")) {
-            Click(dialog.BtnCancel);
-        } else if (how == QStringLiteral("esc")) {
-            Press(Qt::Key_Escape);
-        } else if (how == QStringLiteral("close")) {
-            dialog.close();
+        if (how != QLatin1String("enter")) {
+            CancelBy(how, dialog, dialog.BtnCancel);
         } else {
             for (QWidget* field : {static_cast<QWidget*>(dialog.Edit1), static_cast<QWidget*>(dialog.ComboBox1),
                                    static_cast<QWidget*>(dialog.SpinEdit1)}) {
@@ -377,12 +350,7 @@ void TestGoodCommands::cancelledEditChangesNothing() {
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Какао"));
         ChooseFromList(dialog.ComboBox1, 1);
-        if (how == QStringLiteral("button"))
-            Click(dialog.BtnCancel);
-        else if (how == QStringLiteral("esc"))
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnGoodEdit, Qt::LeftButton);
     QCOMPARE(fixture.GoodsFile(), kThreeGoods);

@@ -12,6 +12,7 @@
 #include "ComboBox.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "Errors.h"
 #include "Good.h"
@@ -39,16 +40,6 @@ std::unique_ptr<TGood> GoodOf(const char* name, const char* country, std::int32_
 
 QString Utf8(const std::string& bytes) {
     return ToQt(bytes);
-}
-
-// Replaces the field's text the way a user does: select all, then type.
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
 }
 
 const QString kNotChosen = QStringLiteral("Страна не выбрана!");
@@ -421,12 +412,7 @@ void TestGoodEditor::cancelling() {
         Type(QStringLiteral("Кофе"));
         ChooseFromList(dialog.ComboBox1, 0);
         dialog.findChild<QWidget*>(field)->setFocus();
-        if (how == QStringLiteral("button"))
-            Click(dialog.BtnCancel);
-        else if (how == QStringLiteral("esc"))
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QCOMPARE(result, TModalForm::mrCancel);
     QCOMPARE(boxes.Count(), 0);

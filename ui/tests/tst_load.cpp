@@ -28,6 +28,7 @@
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -111,12 +112,6 @@ TMemory MeasureMemory() {
     ::malloc_trim(0);
     memory.Held = ResidentKiB();
     return memory;
-}
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    Type(text);
 }
 
 void ClickItem(TListBox& list, int index) {
