@@ -1,7 +1,5 @@
 #include "GoodsTable.h"
 
-#include <string_view>
-
 #include "Cp1251Text.h"
 #include "Good.h"
 #include "Goods.h"
@@ -29,15 +27,10 @@ QVariant TGoodsTable::data(const QModelIndex& index, int role) const {
 QString TGoodsTable::Cell(std::int32_t good, int column) const {
     if (FGoods == nullptr || good > FShown || good > FGoods->Count()) return {};
     const TGood& shown = FGoods->Get(good);
+    // ToQt takes a view, whichever way the good keeps its texts.
     switch (column) {
-    case 0: {
-        const std::string_view name = shown.Name();
-        return ToQt(name);
-    }
-    case 1: {
-        const std::string_view country = shown.Country();
-        return ToQt(country);
-    }
+    case 0: return ToQt(shown.Name());
+    case 1: return ToQt(shown.Country());
     case 2: return QString::number(shown.Quantity());
     default: return {};
     }
