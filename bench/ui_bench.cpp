@@ -1,30 +1,44 @@
 // ui_bench: times the main window on a register of a million goods and
 // sets each figure against a baseline measured in the same run, on the same
-// file, so that the ratios do not depend on the machine. Runs offscreen.
+// file, so that the ratios do not depend on the machine. Runs offscreen;
+// bench/run-ui.sh runs it on one core (taskset -c 0).
 //
 // Usage (from the repository):
 //   cmake -S . -B build-ui-bench -DCMAKE_BUILD_TYPE=Release &&
-//   cmake --build build-ui-bench --target ui_bench && build-ui-bench/bench/ui_bench [GOODS [COUNTRIES]]
+//   cmake --build build-ui-bench --target ui_bench && taskset -c 0 build-ui-bench/bench/ui_bench [GOODS [COUNTRIES]]
 // GOODS and COUNTRIES default to 1000000 and 200. The register is made in
 // a fresh temporary folder under $TMPDIR (or /tmp), removed at the end.
 // The exit status is always 0; each bar prints PASS or FAIL.
 //
 // Bars:
 //   start with the register   <= 1.5 x (LoadFromFile + start with an empty file)
+//   window shown beyond an empty start <= 1.1 x zakromnik-check loading and
+//     writing the register (beyond its run on an empty file)
 //   ShowGoods after a change  <= 1   x SaveToFile
 //   delete, sort (click to the refilled grid, with the save) <= 2.5 x SaveToFile
 //     of the register as the command leaves it
 //   peak memory with the window shown <= 5 x the file's size
+//   peak memory the window adds for the goods (against an empty register)
+//     <= 1.1 x what zakromnik-check adds for them (against an empty file)
+//   threads started until the window is shown (calls of pthread_create;
+//     also those alive then, Threads: of /proc/self/status): no more on the
+//     register than on a register of one good
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -40,6 +54,23 @@
 #include "Main.h"
 #include "StringGrid.h"
 #include "TextFile.h"
+
+// Every thread of the process starts through pthread_create, whoever
+// starts it: Qt, the standard library or our code. This definition comes
+// first in the lookup, counts each call and hands it on to the C
+// library's, so threads that ended before they could be seen are counted
+// too.
+namespace {
+std::atomic<long> gThreadsStarted{0};
+}
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) noexcept {
+    using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<TCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+    ++gThreadsStarted;
+    return create(thread, attributes, start, argument);
+}
 
 namespace {
 
@@ -99,6 +130,36 @@ std::uintmax_t MakeRegister(const std::string& path, long goods, long countries)
     return text.size();
 }
 
+// ---- the model alone: zakromnik-check ---------------------------------------
+
+struct TRun {
+    double Seconds = -1;
+    long PeakKb = -1;
+};
+
+// Runs zakromnik-check on a register, its output to /dev/null: the time of
+// the whole process and its peak memory; Seconds < 0 when it failed.
+TRun RunCheck(const std::string& goodsFile) {
+    TRun run;
+    const auto start = TClock::now();
+    const pid_t child = fork();
+    if (child < 0) return run;
+    if (child == 0) {
+        const int sink = open("/dev/null", O_WRONLY);
+        if (sink < 0 || dup2(sink, STDOUT_FILENO) < 0) _exit(127);
+        execl(ZAK_CHECK_TOOL, ZAK_CHECK_TOOL, goodsFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return run;
+    const double seconds = Seconds(TClock::now() - start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+    run.Seconds = seconds;
+    run.PeakKb = usage.ru_maxrss;
+    return run;
+}
+
 // ---- the window -------------------------------------------------------------
 
 // From creation (which loads the file) to the window on the screen, painted.
@@ -153,10 +214,21 @@ double BestOfChildren(int runs, const char* self, const char* mode, const std::s
     });
 }
 
+// The threads of this process, as the kernel counts them; -1 when unknown.
+long ThreadsNow() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Threads:")) return std::atol(line.c_str() + 8);
+    }
+    return -1;
+}
+
 // The modes of a child: --peak prints the peak memory in kilobytes of a
-// process that shows the window on the register; --load the seconds of the
-// process's one load of the register; --start the seconds from creating the
-// window to its being shown (QApplication made beforehand, as in a start).
+// process that shows the window on the register, --threads the threads it
+// started up to then; --load the seconds of the process's one load of the
+// register; --start the seconds from creating the window to its being
+// shown (QApplication made beforehand, as in a start).
 int ChildMode(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "--load") {
@@ -173,10 +245,29 @@ int ChildMode(int argc, char** argv) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     QCoreApplication::processEvents();
+    if (mode == "--threads") {
+        std::printf("%ld %ld\n", gThreadsStarted.load(), ThreadsNow());
+        return 0;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
+}
+
+struct TThreads {
+    long Started = -1;
+    long Alive = -1;
+};
+
+TThreads ThreadsOfChild(const char* self, const std::string& folder) {
+    const std::string command = std::string("'") + self + "' --threads '" + folder + "'";
+    TThreads threads;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return threads;
+    if (std::fscanf(pipe, "%ld %ld", &threads.Started, &threads.Alive) != 2) threads = {};
+    pclose(pipe);
+    return threads;
 }
 
 int Bar(const char* what, double figure, double baseline, double limit) {
@@ -202,13 +293,17 @@ int main(int argc, char** argv) {
     }
     const std::string big = base + "/register";
     const std::string empty = base + "/empty";
-    std::filesystem::create_directories(big);
-    std::filesystem::create_directories(empty);
+    const std::string single = base + "/one";
+    for (const std::string& folder : {big, empty, single}) std::filesystem::create_directories(folder);
     const std::uintmax_t bytes = MakeRegister(big + "/goods.txt", goods, countries);
     MakeRegister(empty + "/goods.txt", 0, 1);
+    MakeRegister(single + "/goods.txt", 1, 1);
     std::printf("register: %ld goods, %ld countries, %.1f MB\n", goods, countries, static_cast<double>(bytes) / 1e6);
 
     const auto peakKb = static_cast<long>(FigureOfChild(argv[0], "--peak", big));
+    const auto emptyPeakKb = static_cast<long>(FigureOfChild(argv[0], "--peak", empty));
+    const TThreads threadsBig = ThreadsOfChild(argv[0], big);
+    const TThreads threadsOne = ThreadsOfChild(argv[0], single);
 
     QApplication application(argc, argv);
     int failures = 0;
@@ -218,14 +313,26 @@ int main(int argc, char** argv) {
     double load = 1e300;
     double emptyStart = 1e300;
     double bigStart = 1e300;
+    TRun check{1e300, -1};
+    TRun emptyCheck{1e300, -1};
     for (int round = 0; round < 5; ++round) {
         load = std::min(load, BestOfChildren(1, argv[0], "--load", big));
         emptyStart = std::min(emptyStart, BestOfChildren(1, argv[0], "--start", empty));
         bigStart = std::min(bigStart, BestOfChildren(1, argv[0], "--start", big));
+        for (auto [run, folder] : {std::pair{&check, &big}, std::pair{&emptyCheck, &empty}}) {
+            const TRun now = RunCheck(*folder + "/goods.txt");
+            if (now.Seconds < 0) continue;
+            run->Seconds = std::min(run->Seconds, now.Seconds);
+            run->PeakKb = std::max(run->PeakKb, now.PeakKb);
+        }
     }
     std::printf("LoadFromFile %.3f s, start with an empty file %.3f s (each cold, in a process of its own)\n", load,
                 emptyStart);
     failures += Bar("start to the window shown", bigStart, load + emptyStart, 1.5);
+    std::printf("zakromnik-check %.3f s, on an empty file %.3f s (whole processes)\n", check.Seconds,
+                emptyCheck.Seconds);
+    failures += Bar("window shown, beyond an empty start", bigStart - emptyStart, check.Seconds - emptyCheck.Seconds,
+                    1.1);
 
     std::filesystem::current_path(big);
     std::unique_ptr<TWindow> window;
@@ -234,9 +341,8 @@ int main(int argc, char** argv) {
     const double save = Best(3, [&] { return TimeIt([&] { w.Goods().SaveToFile(w.GoodsFile()); }); });
     std::printf("SaveToFile %.3f s\n", save);
 
-    std::int32_t change = 0;
     const double show = Best(3, [&] {
-        w.Goods().Get(1).SetQuantity(++change);
+        if (w.Goods().Count() > 1) w.Goods().Delete(w.Goods().Count());
         return TimeIt([&] {
             w.ShowGoods();
             QCoreApplication::processEvents();
@@ -274,6 +380,23 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9.1f MB limit %9.1f MB  ratio %5.2f  (<= 5.0)  %s\n", "peak memory with the window shown",
                 peakMb, limitMb, peakMb * 5.0 / limitMb, peakKb > 0 && peakMb <= limitMb ? "PASS" : "FAIL");
     failures += peakKb > 0 && peakMb <= limitMb ? 0 : 1;
+
+    // What the goods cost in memory: each process against itself on an
+    // empty register, so that Qt's and the program's own share drops out.
+    const double windowAddsMb = static_cast<double>(peakKb - emptyPeakKb) * 1024.0 / 1e6;
+    const double modelAddsMb = static_cast<double>(check.PeakKb - emptyCheck.PeakKb) * 1024.0 / 1e6;
+    const bool memoryKnown = peakKb > 0 && emptyPeakKb > 0 && check.PeakKb > 0 && emptyCheck.PeakKb > 0;
+    const double memoryRatio = windowAddsMb / modelAddsMb;
+    std::printf("%-44s %9.1f MB check %9.1f MB  ratio %5.2f  (<= 1.1)  %s\n", "peak memory the window adds for them",
+                windowAddsMb, modelAddsMb, memoryRatio, memoryKnown && memoryRatio <= 1.1 ? "PASS" : "FAIL");
+    failures += memoryKnown && memoryRatio <= 1.1 ? 0 : 1;
+
+    const bool threadsKnown = threadsBig.Started >= 0 && threadsOne.Started >= 0;
+    const bool threadsPass = threadsKnown && threadsBig.Started <= threadsOne.Started;
+    std::printf("%-44s %9ld      one good %5ld           (<= it)   %s\n", "threads started until the window is shown",
+                threadsBig.Started, threadsOne.Started, threadsPass ? "PASS" : "FAIL");
+    std::printf("  (alive once it is shown: %ld, on one good %ld)\n", threadsBig.Alive, threadsOne.Alive);
+    failures += threadsPass ? 0 : 1;
 
     window.reset();
     std::filesystem::current_path("/");

@@ -17,6 +17,7 @@
 #include "Fonts.h"
 #include "GoodEditor.h"
 #include "Goods.h"
+#include "GoodsTable.h"
 #include "Guard.h"
 #include "ListBox.h"
 #include "MessageBox.h"
@@ -36,22 +37,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
     return button;
-}
-
-// Once sorted, the goods lie scattered in memory, and a refill that waits
-// for each in turn spends its time on cache misses. Asking early for the
-// good a few rows ahead, and for the name and the country of one nearer
-// (their addresses are known by then; a good spans two cache lines, so its
-// country may lie on the one not yet asked for), lets the loads overlap.
-void PrefetchGood(const TGoods& goods, std::int32_t i, std::int32_t count) {
-    constexpr std::int32_t kGoodAhead = 16;
-    constexpr std::int32_t kNameAhead = 8;
-    if (i + kGoodAhead <= count) __builtin_prefetch(&goods.Get(i + kGoodAhead));
-    if (i + kNameAhead <= count) {
-        const TGood& good = goods.Get(i + kNameAhead);
-        __builtin_prefetch(good.Name().data());
-        __builtin_prefetch(good.Country().data());
-    }
 }
 
 }  // namespace
@@ -81,10 +66,9 @@ void TWindow::BuildControls() {
 
     StringGrid1 = new TStringGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->SetColCount(3);
-    StringGrid1->SetRowCount(2);
+    FGoodsTable = new TGoodsTable(StringGrid1);
+    StringGrid1->setModel(FGoodsTable);
     StringGrid1->SetDefaultRowHeight(24);
-    StringGrid1->SetColumnShared(1, true);  // a register has few countries
     FAnchors->Place(StringGrid1, {8, 40, 579, 288}, kAllEdges);
 
     ListBox1 = new TListBox(this);
@@ -165,26 +149,10 @@ void TWindow::FormCreate() {
 
 void TWindow::ShowGoods() {
     try {
-        // One update: the screen hears of the refill once, at its end, and
-        // before an error box could let it paint.
-        TGridUpdate update(*StringGrid1);
-        StringGrid1->SetRowCount(2);
-        const std::int32_t count = FGoods->Count();
-        StringGrid1->ReserveRows(count + 2);
-        // Good i goes to row i, the last, empty one; it is written and a new
-        // empty row follows. The quantity goes as a number, not as text to
-        // parse. A long register is written in slices on several threads,
-        // which only read the goods.
-        const TGoods& goods = *FGoods;
-        StringGrid1->AppendRows(static_cast<std::size_t>(count), [&goods, count](std::size_t row) {
-            const auto i = static_cast<std::int32_t>(row) + 1;
-            PrefetchGood(goods, i, count);
-            const TGood& good = goods.Get(i);
-            return TStringGrid::TRowOfThree{good.Name(), good.Country(), good.Quantity()};
-        });
-        const int last = StringGrid1->RowCount() - 1;
-        StringGrid1->SetRowCells(last, {"", "", ""});
-        StringGrid1->SetRow(last);
+        // The rows come from the collection when the grid paints them; the
+        // last one is empty and stands for no good.
+        FGoodsTable->Show(*FGoods);
+        StringGrid1->SetRow(StringGrid1->RowCount() - 1);
         BtnGoodEdit->setEnabled(false);
         BtnGoodDelete->setEnabled(false);
     } catch (const std::exception& error) {
@@ -251,8 +219,7 @@ void TWindow::BtnGoodAddClick() {
     dialog.Setup(nullptr, ListBox1);
     if (dialog.ShowModal() != TModalForm::mrOk) return;
     FGoods->Add(dialog.MakeGood());
-    FGoods->SaveToFile(FGoodsFile);
-    ShowGoods();
+    SaveAndShowGoods();
 }
 
 void TWindow::BtnGoodEditClick() {
@@ -260,8 +227,7 @@ void TWindow::BtnGoodEditClick() {
     dialog.Setup(&FGoods->Get(StringGrid1->Row()), ListBox1);
     if (dialog.ShowModal() != TModalForm::mrOk) return;
     FGoods->Put(StringGrid1->Row(), dialog.MakeGood());
-    FGoods->SaveToFile(FGoodsFile);
-    ShowGoods();
+    SaveAndShowGoods();
 }
 
 void TWindow::BtnCountryAddClick() {

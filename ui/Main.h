@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class TAnchors;
 class TGoods;
+class TGoodsTable;
 class TListBox;
 class TStringGrid;
 
@@ -55,9 +56,10 @@ public:
     void BtnGoodDeleteClick();
     void BtnGoodSortClick();
 
-    // Refills the grid from FGoods: every good's row rewritten, the empty
-    // last row current, BtnGoodEdit and BtnGoodDelete disabled. Shows its
-    // own errors in the "Ошибка" box.
+    // Refills the grid from FGoods: a row for every good (read from the
+    // collection as the grid paints it, not copied), the empty last row
+    // current, BtnGoodEdit and BtnGoodDelete disabled. Shows its own errors
+    // in the "Ошибка" box.
     void ShowGoods();
 
     // The register and its file, for the commands and for tests.
@@ -70,11 +72,13 @@ private:
     void ShowCountries();
     // Rewrites "goods.txt" from FGoods, then refills the grid; the grid is
     // refilled also when the save fails, whose error then goes on to the
-    // caller, so the rows never stand for goods the collection lost.
+    // caller, so the rows never stand for goods the collection lost. Every
+    // command that changes the goods ends with it.
     void SaveAndShowGoods();
     void ShowError(const QString& message);
 
     TAnchors* FAnchors;
+    TGoodsTable* FGoodsTable;  // the grid's rows, owned by the grid
     TTextFile FGoodsFile;
     std::unique_ptr<TGoods> FGoods;
 };

@@ -7,16 +7,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "Cp1251Text.h"
 #include "Errors.h"
-#include "GridModel.h"
 
 namespace {
 constexpr int kFixedRows = 1;
 }
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FModel(new TGridModel(5, this)) {
-    setModel(FModel);
-    FModel->SetRowCount(5);
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,26 +40,24 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FModel(new TGrid
     header->setMinimumSectionSize(1);
     header->setFixedHeight(24);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    SyncView();
 }
 
-int TStringGrid::ColCount() const { return FModel->ColCount(); }
-
-void TStringGrid::SetColCount(int count) {
-    FModel->SetColCount(count);
-    SyncView();
+void TStringGrid::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+    QTableView::setModel(model);
+    if (model == nullptr) return;
+    // Connected after the view's own handlers, so these run once the view
+    // has taken the change in.
+    connect(model, &QAbstractItemModel::modelReset, this, &TStringGrid::RowsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TStringGrid::RowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TStringGrid::RowsChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TStringGrid::RowsChanged);
+    RowsChanged();
 }
 
-int TStringGrid::RowCount() const { return FModel->RowCount(); }
+int TStringGrid::ColCount() const { return model() != nullptr ? model()->columnCount() : 0; }
 
-void TStringGrid::ReserveRows(int count) { FModel->ReserveRows(count); }
-
-void TStringGrid::SetRowCount(int count) {
-    FModel->SetRowCount(std::max(count, kFixedRows + 1));
-    ClampRows();
-    SyncView();
-}
+int TStringGrid::RowCount() const { return kFixedRows + (model() != nullptr ? model()->rowCount() : 0); }
 
 void TStringGrid::SetRow(int row) {
     if (row < kFixedRows || row >= RowCount()) throw Exception("Grid index out of range");
@@ -74,30 +70,28 @@ int TStringGrid::HighlightTop() const noexcept { return std::min(FRow, FHighligh
 
 int TStringGrid::HighlightBottom() const noexcept { return std::max(FRow, FHighlightEnd); }
 
-std::string TStringGrid::Cells(int col, int row) const { return FModel->Cell(col, row); }
-
-void TStringGrid::SetColumnShared(int col, bool shared) { FModel->SetColumnShared(col, shared); }
+std::string TStringGrid::Cells(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return {};
+    const QVariant shown = row < kFixedRows ? model()->headerData(col, Qt::Horizontal)
+                                            : model()->index(row - kFixedRows, col).data();
+    // The grid shows only texts that came from bytes, so every one maps back.
+    const auto bytes = FromQt(shown.toString());
+    if (!bytes) throw Exception("Grid text outside code page 1251");
+    return *bytes;
+}
 
 void TStringGrid::SetCells(int col, int row, std::string_view text) {
     if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) {
         throw Exception("Grid index out of range");
     }
-    FModel->SetCell(col, row, text);
+    const bool kept = row < kFixedRows ? model()->setHeaderData(col, Qt::Horizontal, ToQt(text))
+                                       : model()->setData(model()->index(row - kFixedRows, col), ToQt(text));
+    if (!kept) throw Exception("Grid cell is read-only");
 }
 
 void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> cells) {
-    if (row < 0 || row >= RowCount()) throw Exception("Grid index out of range");
-    FModel->SetRowCells(row, cells);
-}
-
-void TStringGrid::AppendRow(std::string_view first, std::string_view second, std::int32_t third) {
-    FModel->AppendRow(first, second, third);
-    SyncView();
-}
-
-void TStringGrid::AppendRows(std::size_t count, const std::function<TRowOfThree(std::size_t)>& rowAt) {
-    FModel->AppendRows(count, rowAt);
-    SyncView();
+    int col = 0;
+    for (const std::string_view text : cells) SetCells(col++, row, text);
 }
 
 int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
@@ -109,18 +103,6 @@ int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSect
 void TStringGrid::SetDefaultRowHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
     horizontalHeader()->setFixedHeight(height);
-}
-
-void TStringGrid::BeginUpdate() {
-    ++FUpdating;
-    FModel->BeginUpdate();
-}
-
-void TStringGrid::EndUpdate() {
-    if (FUpdating == 0) return;
-    --FUpdating;
-    FModel->EndUpdate();
-    SyncView();
 }
 
 bool TStringGrid::AskSelect(int row) {
@@ -142,25 +124,27 @@ void TStringGrid::ExtendHighlight(int row) {
     SyncView();
 }
 
-// After a change of RowCount the current row and the highlight stay within
-// the grid; a current row that was cut off moves to the new last row.
-void TStringGrid::ClampRows() {
-    const int last = RowCount() - 1;
+// After the model's rows change the current row and the highlight stay
+// within the grid; a current row that was cut off moves to the new last row.
+void TStringGrid::RowsChanged() {
+    const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
+    SyncView();
 }
 
 // Mirrors the current row and the highlight into Qt's selection model,
 // which draws them; Qt's own idea of a current index only follows.
 void TStringGrid::SyncView() {
-    if (FUpdating > 0) return;
+    QAbstractItemModel* rows = model();
+    if (rows == nullptr || RowCount() <= kFixedRows) return;
     QItemSelectionModel* selection = selectionModel();
-    const QModelIndex current = FModel->index(FRow - 1, 0);
-    const QItemSelection highlight(FModel->index(HighlightTop() - 1, 0),
-                                   FModel->index(HighlightBottom() - 1, ColCount() - 1));
+    const QModelIndex current = rows->index(FRow - kFixedRows, 0);
+    const QItemSelection highlight(rows->index(HighlightTop() - kFixedRows, 0),
+                                   rows->index(HighlightBottom() - kFixedRows, ColCount() - 1));
     selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selection->select(highlight, QItemSelectionModel::ClearAndSelect);
-    scrollTo(FModel->index(FHighlightEnd - 1, 0));
+    scrollTo(rows->index(FHighlightEnd - kFixedRows, 0));
 }
 
 int TStringGrid::RowAt(QPoint viewportPos) const {

@@ -9,6 +9,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -17,6 +18,7 @@
 #include "ModalBoxes.h"
 #include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "WindowFixture.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -27,23 +29,13 @@ void ClickEntry(TListBox& list, int index) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(index)).center());
 }
 
-// The window over a fresh current folder that holds three goods of two
-// countries; the goods file and the grid as they were at the start, to
-// show that no country command touches them.
-struct TWindowFixture {
-    TScratchFolder Folder;
-    std::unique_ptr<TWindow> Window;
+// The window over three goods of two countries; the goods file and the
+// grid as they were at the start, to show that no country command touches
+// them.
+struct TCountryFixture : TWindowFixture {
     QList<QStringList> GridAtStart;
 
-    TWindowFixture() {
-        TScratchFolder::Write(QStringLiteral("goods.txt"), kGoods);
-        Window = std::make_unique<TWindow>();
-        Window->show();
-        Window->activateWindow();
-        GridAtStart = GridRows(*Window->StringGrid1);
-    }
-
-    bool Ready() { return Folder.IsValid() && QTest::qWaitForWindowActive(Window.get()); }
+    TCountryFixture() : TWindowFixture(kGoods) { GridAtStart = GridRows(*Window->StringGrid1); }
 
     void VerifyGoodsUntouched() {
         QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), kGoods);
@@ -59,15 +51,6 @@ struct TWindowFixture {
         return !Window->BtnCountryEdit->isEnabled() && !Window->BtnCountryDelete->isEnabled();
     }
 };
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
-}
 
 }  // namespace
 
@@ -99,7 +82,7 @@ void TestCountryCommands::addAppendsTheNormalisedName_data() {
 void TestCountryCommands::addAppendsTheNormalisedName() {
     QFETCH(QString, typed);
     QFETCH(QString, added);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
@@ -115,7 +98,7 @@ void TestCountryCommands::addAppendsTheNormalisedName() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QVERIFY(prepared);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия", added}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия"), added}));
     QCOMPARE(window.ListBox1->ItemIndex(), -1);
     QVERIFY(fixture.CountryButtonsDisabled());
     QVERIFY(window.findChildren<TEditCountryDialog*>().isEmpty());
@@ -123,7 +106,7 @@ void TestCountryCommands::addAppendsTheNormalisedName() {
 }
 
 void TestCountryCommands::addRefusesADuplicateInAnyCase() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     TModalBoxes boxes;
@@ -139,7 +122,8 @@ void TestCountryCommands::addRefusesADuplicateInAnyCase() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList(3, QStringLiteral("Страна уже добавлена!")));
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия", "Индонезия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1),
+             (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия"), QStringLiteral("Индонезия")}));
     fixture.VerifyGoodsUntouched();
 }
 
@@ -153,19 +137,15 @@ void TestCountryCommands::cancelledAddChangesNothing_data() {
 
 void TestCountryCommands::cancelledAddChangesNothing() {
     QFETCH(QString, how);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 0);
     TModalBoxes boxes;
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Type(QStringLiteral("Китай"));
-        if (how == "button") {
-            Click(dialog.BtnCancel);
-        } else if (how == "esc") {
-            Press(Qt::Key_Escape);
-        } else if (how == "close") {
-            dialog.close();
+        if (how != QLatin1String("enter")) {
+            CancelBy(how, dialog, dialog.BtnCancel);
         } else {
             Press(Qt::Key_Return);
             QVERIFY(dialog.isVisible());
@@ -174,7 +154,7 @@ void TestCountryCommands::cancelledAddChangesNothing() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), -1);
     QVERIFY(fixture.CountryButtonsDisabled());
     fixture.VerifyGoodsUntouched();
@@ -193,7 +173,7 @@ void TestCountryCommands::editRenamesInPlace_data() {
 void TestCountryCommands::editRenamesInPlace() {
     QFETCH(QString, typed);
     QFETCH(QString, renamed);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 0);
@@ -205,7 +185,7 @@ void TestCountryCommands::editRenamesInPlace() {
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList());
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{renamed, "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{renamed, QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 0);
     QVERIFY(fixture.CountryButtonsEnabled());
     QVERIFY(window.findChildren<TEditCountryDialog*>().isEmpty());
@@ -213,7 +193,7 @@ void TestCountryCommands::editRenamesInPlace() {
 }
 
 void TestCountryCommands::editRefusesAnotherEntrysName() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
@@ -226,8 +206,8 @@ void TestCountryCommands::editRefusesAnotherEntrysName() {
         Click(dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), QStringList{"Страна уже добавлена!"});
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("Страна уже добавлена!")});
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
 }
 
@@ -240,28 +220,23 @@ void TestCountryCommands::cancelledEditChangesNothing_data() {
 
 void TestCountryCommands::cancelledEditChangesNothing() {
     QFETCH(QString, how);
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
     WhenShown<TEditCountryDialog>([&](TEditCountryDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Китай"));
-        if (how == "button")
-            Click(dialog.BtnCancel);
-        else if (how == "esc")
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
     QVERIFY(fixture.CountryButtonsEnabled());
     fixture.VerifyGoodsUntouched();
 }
 
 void TestCountryCommands::theGoodEditorOffersTheNewList() {
-    TWindowFixture fixture;
+    TCountryFixture fixture;
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickEntry(*window.ListBox1, 1);
@@ -282,7 +257,7 @@ void TestCountryCommands::theGoodEditorOffersTheNewList() {
         Click(dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
-    QCOMPARE(offered, (QStringList{"Бразилия", "Непал", "Перу"}));
+    QCOMPARE(offered, (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Непал"), QStringLiteral("Перу")}));
     fixture.VerifyGoodsUntouched();
 }
 

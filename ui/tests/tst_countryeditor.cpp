@@ -12,6 +12,7 @@
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "ListBox.h"
 #include "ModalBoxes.h"
@@ -25,7 +26,7 @@ std::unique_ptr<TListBox> CountryList(std::initializer_list<const char*> countri
     return list;
 }
 
-const QStringList kCountries = {"Германия", "Бразилия", "Ёмен"};
+const QStringList kCountries = {QStringLiteral("Германия"), QStringLiteral("Бразилия"), QStringLiteral("Ёмен")};
 
 }  // namespace
 
@@ -84,7 +85,8 @@ void TestCountryEditor::tabOrderAndStartingFocus() {
             Press(Qt::Key_Tab);
         }
     });
-    QCOMPARE(visited, (QStringList{"Edit1", "BtnSave", "BtnCancel", "Edit1"}));
+    QCOMPARE(visited, (QStringList{QStringLiteral("Edit1"), QStringLiteral("BtnSave"), QStringLiteral("BtnCancel"),
+                                   QStringLiteral("Edit1")}));
 }
 
 void TestCountryEditor::setupTakesTheSelectedEntry() {
@@ -110,15 +112,16 @@ void TestCountryEditor::save_data() {
     QTest::addColumn<QString>("fieldAfter");
 
     const QString letters32 = QString(32, QChar(u'Ж'));
-    const QString normalised32 = "Ж" + QString(31, QChar(u'ж'));
+    const QString normalised32 = QStringLiteral("Ж") + QString(31, QChar(u'ж'));
     const QString ok;
     QTest::newRow("new name normalised") << -1 << "  южная КОРЕЯ  " << ok << "Южная корея";
-    QTest::newRow("32 characters") << -1 << " " + letters32 + " " << ok << normalised32;
+    QTest::newRow("32 characters") << -1 << QStringLiteral(" ") + letters32 + QStringLiteral(" ") << ok << normalised32;
     QTest::newRow("Latin") << -1 << "usa" << ok << "Usa";
     QTest::newRow("empty") << -1 << "" << "Строка пустая!" << "";
     QTest::newRow("blank, kept as typed") << -1 << "   " << "Строка пустая!" << "   ";
-    QTest::newRow("33 characters, kept as typed") << -1 << letters32 + "Ж" << "Слишком длинная строка!"
-                                                  << letters32 + "Ж";
+    QTest::newRow("33 characters, kept as typed")
+        << -1 << letters32 + QStringLiteral("Ж") << QStringLiteral("Слишком длинная строка!")
+        << letters32 + QStringLiteral("Ж");
     QTest::newRow("duplicate in the same case") << -1 << "Германия" << "Страна уже добавлена!" << "Германия";
     QTest::newRow("duplicate in upper case") << -1 << "БРАЗИЛИЯ" << "Страна уже добавлена!" << "Бразилия";
     QTest::newRow("duplicate with blanks") << -1 << " германия " << "Страна уже добавлена!" << "Германия";
@@ -191,7 +194,7 @@ void TestCountryEditor::failedSavesThenOneThatSucceeds() {
         Press(Qt::Key_Backspace);
         Click(dialog.BtnSave);
     });
-    QCOMPARE(TextsOf(boxes), (QStringList{"Строка пустая!", "Страна уже добавлена!"}));
+    QCOMPARE(TextsOf(boxes), (QStringList{QStringLiteral("Строка пустая!"), QStringLiteral("Страна уже добавлена!")}));
     QCOMPARE(result, TModalForm::mrOk);
     QCOMPARE(dialog.Edit1->text(), QStringLiteral("Германи"));
 }
@@ -212,18 +215,16 @@ void TestCountryEditor::cancelling() {
     TModalBoxes boxes;
     const int result = RunModal(dialog, [&] {
         Type(QStringLiteral("Индия"));
-        if (how == "button") {
-            Click(dialog.BtnCancel);
-        } else if (how.startsWith("esc")) {
-            if (how == "esc on save") dialog.BtnSave->setFocus();
+        if (how == QLatin1String("esc on save")) {
+            dialog.BtnSave->setFocus();
             Press(Qt::Key_Escape);
         } else {
-            dialog.close();
+            CancelBy(how, dialog, dialog.BtnCancel);
         }
     });
     QCOMPARE(result, TModalForm::mrCancel);
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(EntriesOf(*countries), QStringList{"Германия"});
+    QCOMPARE(EntriesOf(*countries), QStringList{QStringLiteral("Германия")});
 }
 
 void TestCountryEditor::enterInTheFieldDoesNotSave() {
@@ -258,7 +259,7 @@ void TestCountryEditor::pastedLineBreak() {
         QCOMPARE(dialog.Edit1->text(), QStringLiteral("Новая\nзеландия"));
         Click(dialog.BtnCancel);
     });
-    QCOMPARE(TextsOf(boxes), QStringList{"Недопустимый символ!"});
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("Недопустимый символ!")});
     QCOMPARE(result, TModalForm::mrCancel);
 }
 

@@ -33,6 +33,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -232,15 +233,19 @@ bool RerunAsNobody() {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {"--reuid=" + uid, "--regid=" + uid, QStringLiteral("--clear-groups"),
-                                            QCoreApplication::applicationFilePath(), target});
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), target});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     if (!finished) {
-        QTest::qFail(qPrintable("the unprivileged run did not finish:\n" + output), __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("the unprivileged run did not finish:\n") + QString::fromLocal8Bit(output)),
+            __FILE__, __LINE__);
     } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
                !output.contains("Totals: 3 passed, 0 failed")) {
-        QTest::qFail(qPrintable("the unprivileged run failed:\n" + output), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("the unprivileged run failed:\n") + QString::fromLocal8Bit(output)),
+                     __FILE__, __LINE__);
     }
     return true;
 }
@@ -257,13 +262,6 @@ bool RerunAsNobody() {
 #endif
 
 // ---- the window -------------------------------------------------------------
-
-// The rows below the header.
-QList<QStringList> RowsBelowHeader(TStringGrid& grid) {
-    QList<QStringList> rows;
-    for (int row = 1; row < grid.RowCount(); ++row) rows << RowTexts(grid, row);
-    return rows;
-}
 
 // The collection in the goods file's own form, to compare it whole.
 QByteArray LinesOf(TGoods& goods) {
@@ -284,13 +282,6 @@ void VerifyBox(const TSeenBox& box, const QString& caption, const QString& text)
     QCOMPARE(box.Caption, caption);
     QCOMPARE(box.Text, text);
     QCOMPARE(box.Icon, QMessageBox::Critical);
-}
-
-// Replaces a field's text with the given one, typed key by key.
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    Type(text);
 }
 
 // The user's part in the dialogs: each dialog the command opens is filled
@@ -513,7 +504,11 @@ void TFaultsTest::faultOnSave() {
     Show(window);
     QCOMPARE(boxes.Count(), 0);
     const QStringList entries = FolderEntries();
-    const QList<QStringList> rowsBefore = RowsBelowHeader(*window.StringGrid1);
+    bool refilledAtBox = false;
+    boxes.OnBox = [&](const TSeenBox&) {
+        VerifyRefilled(window);
+        refilledAtBox = !QTest::currentTestFailed();
+    };
 
     // The dialog commands are answered by the script, which brings the
     // fault in just before it presses "Сохранить".
@@ -543,12 +538,9 @@ void TFaultsTest::faultOnSave() {
     QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), failure.LeavesFolder() ? kThreeGoods : QByteArray());
     QCOMPARE(LinesOf(window.Goods()), changed);
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
-    if (dialog) {
-        // A dialog command leaves the grid as it was until the next refill.
-        QCOMPARE(RowsBelowHeader(*window.StringGrid1), rowsBefore);
-    } else {
-        VerifyRefilled(window);
-    }
+    // Every command refills the grid before its error reaches the box.
+    QVERIFY(refilledAtBox);
+    VerifyRefilled(window);
 
     // Once the fault is gone, the next save writes every good.
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);

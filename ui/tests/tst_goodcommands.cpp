@@ -10,6 +10,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -20,37 +21,14 @@
 #include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "WindowFixture.h"
+#include "WindowState.h"
 #include "WindowTexts.h"
 
 namespace {
 
 const QByteArray kThreeGoods =
     GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
-}
-
-// The window over a fresh current folder that holds the given goods file.
-struct TWindowFixture {
-    TScratchFolder Folder;
-    std::unique_ptr<TWindow> Window;
-
-    explicit TWindowFixture(const QByteArray& goods) {
-        TScratchFolder::Write(QStringLiteral("goods.txt"), goods);
-        Window = std::make_unique<TWindow>();
-        Window->show();
-        Window->activateWindow();
-    }
-
-    bool Ready() { return Folder.IsValid() && QTest::qWaitForWindowActive(Window.get()); }
-    QByteArray GoodsFile() const { return TScratchFolder::Read(QStringLiteral("goods.txt")); }
-};
 
 // Fills the good editor and saves.
 void FillAndSave(TGoodEditDialog& dialog, const QString& name, int countryRow, const QString& quantity) {
@@ -89,22 +67,26 @@ void TestGoodCommands::addAppendsSavesAndRefills_data() {
     QTest::addColumn<QStringList>("row");
 
     QTest::newRow("plain") << "Рис" << 1 << "15" << GoodsFileOf({{"Рис", "Индия", 15}})
-                           << QStringList{"Рис", "Индия", "15"};
+                           << QStringList{QStringLiteral("Рис"), QStringLiteral("Индия"), QStringLiteral("15")};
     QTest::newRow("normalised name") << "  зелёный ЧАЙ  " << 1 << "3" << GoodsFileOf({{"Зелёный чай", "Индия", 3}})
-                                     << QStringList{"Зелёный чай", "Индия", "3"};
-    const QString stored32 = "Я" + QString(31, QChar(u'я'));
+                                     << QStringList{QStringLiteral("Зелёный чай"), QStringLiteral("Индия"),
+                                                    QStringLiteral("3")};
+    const QString stored32 = QStringLiteral("Я") + QString(31, QChar(u'я'));
     const QByteArray stored32Utf8 = stored32.toUtf8();
     QTest::newRow("32 characters") << QString(32, QChar(u'я')) << 0 << "1"
                                    << GoodsFileOf({{stored32Utf8.constData(), "Бразилия", 1}})
-                                   << QStringList{stored32, "Бразилия", "1"};
+                                   << QStringList{stored32, QStringLiteral("Бразилия"), QStringLiteral("1")};
     QTest::newRow("above the range") << "Рис" << 0 << "1000001" << GoodsFileOf({{"Рис", "Бразилия", 1000000}})
-                                     << QStringList{"Рис", "Бразилия", "1000000"};
+                                     << QStringList{QStringLiteral("Рис"), QStringLiteral("Бразилия"),
+                                                    QStringLiteral("1000000")};
     QTest::newRow("negative") << "Рис" << 0 << "-4" << GoodsFileOf({{"Рис", "Бразилия", 0}})
-                              << QStringList{"Рис", "Бразилия", "0"};
+                              << QStringList{QStringLiteral("Рис"), QStringLiteral("Бразилия"), QStringLiteral("0")};
     QTest::newRow("not a number") << "Рис" << 0 << "1.5" << GoodsFileOf({{"Рис", "Бразилия", 0}})
-                                  << QStringList{"Рис", "Бразилия", "0"};
-    QTest::newRow("a duplicate of another good") << "Чай" << 1 << "0" << GoodsFileOf({{"Чай", "Индия", 0}})
-                                                 << QStringList{"Чай", "Индия", "0"};
+                                  << QStringList{QStringLiteral("Рис"), QStringLiteral("Бразилия"),
+                                                 QStringLiteral("0")};
+    QTest::newRow("a duplicate of another good")
+        << "Чай" << 1 << "0" << GoodsFileOf({{"Чай", "Индия", 0}})
+        << QStringList{QStringLiteral("Чай"), QStringLiteral("Индия"), QStringLiteral("0")};
 }
 
 void TestGoodCommands::addAppendsSavesAndRefills() {
@@ -138,12 +120,12 @@ void TestGoodCommands::addAppendsSavesAndRefills() {
     QCOMPARE(window.Goods().Count(), 4);
     QCOMPARE(window.StringGrid1->RowCount(), 6);
     QCOMPARE(RowTexts(*window.StringGrid1, 4), row);
-    QCOMPARE(RowTexts(*window.StringGrid1, 5), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 5), QStringList(3, QString()));
     QCOMPARE(window.StringGrid1->Row(), 5);
     QVERIFY(!window.BtnGoodEdit->isEnabled());
     QVERIFY(!window.BtnGoodDelete->isEnabled());
     // Goods do not change the country list; the dialog is gone.
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Бразилия", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Бразилия"), QStringLiteral("Индия")}));
     QVERIFY(window.findChildren<TGoodEditDialog*>().isEmpty());
 }
 
@@ -162,7 +144,7 @@ void TestGoodCommands::addWithAnEmptyCountryList() {
         result = dialog.result();
     });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), QStringList{"Страна не выбрана!"});
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("Страна не выбрана!")});
     QCOMPARE(result, TModalForm::mrCancel);
     QCOMPARE(fixture.GoodsFile(), QByteArray());
     QCOMPARE(window.Goods().Count(), 0);
@@ -176,7 +158,7 @@ void TestGoodCommands::addCreatesAMissingGoodsFile() {
     QVERIFY(folder.IsValid());
     TModalBoxes boxes;
     TWindow window;
-    QCOMPARE(TextsOf(boxes), QStringList{"File not found"});
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("File not found")});
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -185,14 +167,16 @@ void TestGoodCommands::addCreatesAMissingGoodsFile() {
         Click(dialog.BtnSave);
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
-    QCOMPARE(EntriesOf(*window.ListBox1), QStringList{"Китай"});
+    QCOMPARE(EntriesOf(*window.ListBox1), QStringList{QStringLiteral("Китай")});
     QVERIFY(!TScratchFolder::Exists(QStringLiteral("goods.txt")));
 
-    WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) { FillAndSave(dialog, "шёлк", 0, "40"); });
+    WhenShown<TGoodEditDialog>(
+        [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("шёлк"), 0, QStringLiteral("40")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), QStringList{"File not found"});
+    QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("File not found")});
     QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), GoodsFileOf({{"Шёлк", "Китай", 40}}));
-    QCOMPARE(RowTexts(*window.StringGrid1, 1), (QStringList{"Шёлк", "Китай", "40"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 1),
+             (QStringList{QStringLiteral("Шёлк"), QStringLiteral("Китай"), QStringLiteral("40")}));
 }
 
 // Every refusal keeps the dialog open; after them, Cancel leaves all as it
@@ -215,8 +199,9 @@ void TestGoodCommands::refusedInputChangesNothing() {
         Click(dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), (QStringList{"Страна не выбрана!", "Строка пустая!", "Слишком длинная строка!",
-                                          "Недопустимый символ!"}));
+    QCOMPARE(TextsOf(boxes),
+             (QStringList{QStringLiteral("Страна не выбрана!"), QStringLiteral("Строка пустая!"),
+                          QStringLiteral("Слишком длинная строка!"), QStringLiteral("Недопустимый символ!")}));
     QCOMPARE(fixture.GoodsFile(), kThreeGoods);
     QCOMPARE(window.Goods().Count(), 3);
     QCOMPARE(GridRows(*window.StringGrid1), gridBefore);
@@ -241,12 +226,8 @@ void TestGoodCommands::cancelledAddChangesNothing() {
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         Type(QStringLiteral("Рис"));
         ChooseFromList(dialog.ComboBox1, 0);
-        if (how == "button") {
-            Click(dialog.BtnCancel);
-        } else if (how == "esc") {
-            Press(Qt::Key_Escape);
-        } else if (how == "close") {
-            dialog.close();
+        if (how != QLatin1String("enter")) {
+            CancelBy(how, dialog, dialog.BtnCancel);
         } else {
             for (QWidget* field : {static_cast<QWidget*>(dialog.Edit1), static_cast<QWidget*>(dialog.ComboBox1),
                                    static_cast<QWidget*>(dialog.SpinEdit1)}) {
@@ -293,8 +274,10 @@ void TestGoodCommands::editKeepsThePosition() {
              GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай чЁрный", "Бразилия", 250}, {"Кофе", "Бразилия", 7}}));
     QCOMPARE(window.Goods().Count(), 3);
     QVERIFY(&window.Goods().Get(2) != before);
-    QCOMPARE(RowTexts(*window.StringGrid1, 2), (QStringList{"Чай чЁрный", "Бразилия", "250"}));
-    QCOMPARE(RowTexts(*window.StringGrid1, 3), (QStringList{"Кофе", "Бразилия", "7"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 2),
+             (QStringList{QStringLiteral("Чай чЁрный"), QStringLiteral("Бразилия"), QStringLiteral("250")}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 3),
+             (QStringList{QStringLiteral("Кофе"), QStringLiteral("Бразилия"), QStringLiteral("7")}));
     QCOMPARE(window.StringGrid1->Row(), 4);
     QVERIFY(!window.BtnGoodEdit->isEnabled());
     QVERIFY(!window.BtnGoodDelete->isEnabled());
@@ -314,7 +297,7 @@ void TestGoodCommands::editNeedsACountryChosen() {
         Click(dialog.BtnSave);
     });
     QTest::mouseClick(window.BtnCountryEdit, Qt::LeftButton);
-    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{"Перу", "Индия"}));
+    QCOMPARE(EntriesOf(*window.ListBox1), (QStringList{QStringLiteral("Перу"), QStringLiteral("Индия")}));
 
     ClickRow(*window.StringGrid1, 3);
     TModalBoxes boxes;
@@ -328,7 +311,7 @@ void TestGoodCommands::editNeedsACountryChosen() {
         Click(dialog.BtnSave);
     });
     QTest::mouseClick(window.BtnGoodEdit, Qt::LeftButton);
-    QCOMPARE(TextsOf(boxes), (QStringList{"Страна не выбрана!", "Страна не выбрана!"}));
+    QCOMPARE(TextsOf(boxes), (QStringList{QStringLiteral("Страна не выбрана!"), QStringLiteral("Страна не выбрана!")}));
     QCOMPARE(fixture.GoodsFile(),
              GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Перу", 7}}));
 }
@@ -337,7 +320,8 @@ void TestGoodCommands::editOfAQuantityAboveTheRange() {
     TWindowFixture fixture(GoodsFileOf({{"Соль", "Индия", 5000000}}));
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
-    QCOMPARE(RowTexts(*window.StringGrid1, 1), (QStringList{"Соль", "Индия", "5000000"}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 1),
+             (QStringList{QStringLiteral("Соль"), QStringLiteral("Индия"), QStringLiteral("5000000")}));
     ClickRow(*window.StringGrid1, 1);
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("1000000"));
@@ -366,12 +350,7 @@ void TestGoodCommands::cancelledEditChangesNothing() {
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Какао"));
         ChooseFromList(dialog.ComboBox1, 1);
-        if (how == "button")
-            Click(dialog.BtnCancel);
-        else if (how == "esc")
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QTest::mouseClick(window.BtnGoodEdit, Qt::LeftButton);
     QCOMPARE(fixture.GoodsFile(), kThreeGoods);
@@ -383,29 +362,38 @@ void TestGoodCommands::cancelledEditChangesNothing() {
 }
 
 // A save that fails leaves the command with the error in the default error
-// box: the collection holds the new good, the grid its old rows, and the
-// next successful save writes everything.
+// box: the collection holds the new good, the grid shows it already while
+// the box is up, and the next successful save writes everything.
 void TestGoodCommands::failedSaveKeepsTheGoodForTheNextSave() {
     TWindowFixture fixture(kThreeGoods);
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
-    const auto gridBefore = GridRows(*window.StringGrid1);
     // A folder in the file's place: not even root can put a file there.
     QVERIFY(QFile::remove(QStringLiteral("goods.txt")));
     QVERIFY(QDir().mkpath(QStringLiteral("goods.txt/blocked")));
 
     TModalBoxes boxes;
-    WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) { FillAndSave(dialog, "Рис", 1, "5"); });
+    int goodsAtBox = 0;
+    boxes.OnBox = [&](const TSeenBox&) {
+        goodsAtBox = window.Goods().Count();
+        VerifyRefilled(window);
+    };
+    WhenShown<TGoodEditDialog>(
+        [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("Рис"), 1, QStringLiteral("5")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(boxes.At(0).Caption, QCoreApplication::applicationName());
+    QCOMPARE(goodsAtBox, 4);
     QCOMPARE(window.Goods().Count(), 4);
-    QCOMPARE(GridRows(*window.StringGrid1), gridBefore);
+    VerifyRefilled(window);
+    QCOMPARE(RowTexts(*window.StringGrid1, 4), (QStringList{QStringLiteral("Рис"), QStringLiteral("Индия"),
+                                                            QStringLiteral("5")}));
     QVERIFY(window.findChildren<TGoodEditDialog*>().isEmpty());
     QVERIFY(window.isEnabled());
 
     QVERIFY(QDir(QStringLiteral("goods.txt")).removeRecursively());
-    WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) { FillAndSave(dialog, "Соль", 0, "6"); });
+    WhenShown<TGoodEditDialog>(
+        [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("Соль"), 0, QStringLiteral("6")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(fixture.GoodsFile(), kThreeGoods + GoodsFileOf({{"Рис", "Индия", 5}, {"Соль", "Бразилия", 6}}));

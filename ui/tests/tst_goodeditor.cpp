@@ -12,6 +12,7 @@
 #include "ComboBox.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "Errors.h"
 #include "Good.h"
@@ -39,16 +40,6 @@ std::unique_ptr<TGood> GoodOf(const char* name, const char* country, std::int32_
 
 QString Utf8(const std::string& bytes) {
     return ToQt(bytes);
-}
-
-// Replaces the field's text the way a user does: select all, then type.
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        Press(Qt::Key_Delete);
-    else
-        Type(text);
 }
 
 const QString kNotChosen = QStringLiteral("Страна не выбрана!");
@@ -156,7 +147,8 @@ void TestGoodEditor::tabOrderAndStartingFocus() {
             Press(Qt::Key_Tab);
         }
     });
-    QCOMPARE(visited, (QStringList{"Edit1", "ComboBox1", "SpinEdit1", "BtnSave", "BtnCancel", "Edit1"}));
+    QCOMPARE(visited, (QStringList{QStringLiteral("Edit1"), QStringLiteral("ComboBox1"), QStringLiteral("SpinEdit1"),
+                                   QStringLiteral("BtnSave"), QStringLiteral("BtnCancel"), QStringLiteral("Edit1")}));
 }
 
 void TestGoodEditor::emptyCountryListNeverSaves() {
@@ -191,12 +183,13 @@ void TestGoodEditor::refusals_data() {
 
     const QString letters32 = QString(32, QChar(u'ж'));
     QTest::newRow("no country, empty name") << QString() << false << kNotChosen;
-    QTest::newRow("no country, name too long") << letters32 + "ж" << false << kNotChosen;
+    QTest::newRow("no country, name too long") << letters32 + QStringLiteral("ж") << false << kNotChosen;
     QTest::newRow("no country, invalid character") << QStringLiteral("Чай Ω") << false << kNotChosen;
     QTest::newRow("empty name") << QString() << true << kEmpty;
     QTest::newRow("blank name") << QStringLiteral("    ") << true << kEmpty;
-    QTest::newRow("33 characters") << letters32 + "ж" << true << kTooLong;
-    QTest::newRow("33 characters between blanks") << " " + letters32 + "ж " << true << kTooLong;
+    QTest::newRow("33 characters") << letters32 + QStringLiteral("ж") << true << kTooLong;
+    QTest::newRow("33 characters between blanks")
+        << QStringLiteral(" ") + letters32 + QStringLiteral("ж ") << true << kTooLong;
     QTest::newRow("character outside the code page") << QStringLiteral("Чай Ω") << true << kBadCharacter;
 }
 
@@ -233,11 +226,12 @@ void TestGoodEditor::savesNormalisedInputAndKeepsFieldsAsTyped_data() {
     QTest::addColumn<int>("storedQuantity");
     QTest::addColumn<QString>("quantityAfter");
 
-    const QString letters32 = QString(31, QChar(u'Ж')) + "ж";
-    const QString normalised32 = "Ж" + QString(31, QChar(u'ж'));
+    const QString letters32 = QString(31, QChar(u'Ж')) + QStringLiteral("ж");
+    const QString normalised32 = QStringLiteral("Ж") + QString(31, QChar(u'ж'));
     QTest::newRow("blanks and mixed case") << QStringLiteral("  сАХАР  ") << "120" << "Сахар" << 120 << "120";
     QTest::newRow("32 characters") << letters32 << "1" << normalised32 << 1 << "1";
-    QTest::newRow("32 characters between blanks") << "  " + letters32 + " " << "1" << normalised32 << 1 << "1";
+    QTest::newRow("32 characters between blanks") << QStringLiteral("  ") + letters32 + QStringLiteral(" ")
+                                                  << QStringLiteral("1") << normalised32 << 1 << QStringLiteral("1");
     QTest::newRow("Latin words") << "NEW tea" << "0" << "New tea" << 0 << "0";
     QTest::newRow("quantity 1000000") << "Чай" << "1000000" << "Чай" << 1000000 << "1000000";
     QTest::newRow("quantity above the range") << "Чай" << "1000001" << "Чай" << 1000000 << "1000000";
@@ -418,12 +412,7 @@ void TestGoodEditor::cancelling() {
         Type(QStringLiteral("Кофе"));
         ChooseFromList(dialog.ComboBox1, 0);
         dialog.findChild<QWidget*>(field)->setFocus();
-        if (how == "button")
-            Click(dialog.BtnCancel);
-        else if (how == "esc")
-            Press(Qt::Key_Escape);
-        else
-            dialog.close();
+        CancelBy(how, dialog, dialog.BtnCancel);
     });
     QCOMPARE(result, TModalForm::mrCancel);
     QCOMPARE(boxes.Count(), 0);

@@ -28,7 +28,8 @@ struct TComboWindow {
     }
 };
 
-const QStringList kEntries = {"Германия", "Гана", "Бразилия", "Грузия", "гВИНЕЯ"};
+const QStringList kEntries = {QStringLiteral("Германия"), QStringLiteral("Гана"), QStringLiteral("Бразилия"),
+                              QStringLiteral("Грузия"), QStringLiteral("гВИНЕЯ")};
 
 // Types the keys into the combo box: "\b" stands for Backspace, "\x7f" for
 // Delete, every other character is typed.

@@ -142,8 +142,8 @@ void TestSpinEdit::typing_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("digits") << "0123456789" << "0123456789";
     QTest::newRow("signs") << "+-" << "+-";
-    QTest::newRow("decimal separator") << QString("1" + QLocale().decimalPoint() + "5")
-                                       << QString("1" + QLocale().decimalPoint() + "5");
+    QTest::newRow("decimal separator") << QString(QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5"))
+                                       << QString(QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5"));
     QTest::newRow("letters refused") << "1a2Z" << "12";
     QTest::newRow("Cyrillic refused") << "1ж" << "1";
     QTest::newRow("space and punctuation refused") << "1 2*3/" << "123";

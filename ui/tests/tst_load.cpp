@@ -28,6 +28,7 @@
 #include "CountryEditor.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
+#include "DialogInput.h"
 #include "DialogScript.h"
 #include "GoodEditor.h"
 #include "Goods.h"
@@ -111,12 +112,6 @@ TMemory MeasureMemory() {
     ::malloc_trim(0);
     memory.Held = ResidentKiB();
     return memory;
-}
-
-void Retype(QWidget* field, const QString& text) {
-    field->setFocus();
-    Press(Qt::Key_A, Qt::ControlModifier);
-    Type(text);
 }
 
 void ClickItem(TListBox& list, int index) {
@@ -264,7 +259,9 @@ struct TRun {
 
     void DoAddCountry() {
         const QString country = AddedCountry(++Serial);
-        Answers.Arm([=](QWidget* modal) { FillCountry(modal, "  " + country.toUpper() + " "); });
+        Answers.Arm([=](QWidget* modal) {
+            FillCountry(modal, QStringLiteral("  ") + country.toUpper() + QStringLiteral(" "));
+        });
         QTest::mouseClick(Window.BtnCountryAdd, Qt::LeftButton);
         Countries.push_back(country);
     }

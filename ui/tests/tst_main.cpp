@@ -75,7 +75,7 @@ void TMainTest::startsWithoutFile() {
     Show(window);
     QCOMPARE(window.StringGrid1->RowCount(), 2);
     QCOMPARE(window.StringGrid1->Row(), 1);
-    QCOMPARE(RowTexts(*window.StringGrid1, 1), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 1), QStringList(3, QString()));
     QCOMPARE(window.ListBox1->Count(), 0);
     for (QPushButton* button : {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit,
                                 window.BtnCountryDelete}) {
@@ -84,7 +84,7 @@ void TMainTest::startsWithoutFile() {
     QVERIFY(window.BtnGoodAdd->isEnabled());
     QVERIFY(window.BtnGoodSort->isEnabled());
     QVERIFY(window.BtnCountryAdd->isEnabled());
-    QVERIFY(!TScratchFolder::Exists("goods.txt"));
+    QVERIFY(!TScratchFolder::Exists(QStringLiteral("goods.txt")));
 }
 
 void TMainTest::startsFromFile_data() {
@@ -96,13 +96,13 @@ void TMainTest::startsFromFile_data() {
     QTest::newRow("empty file") << QByteArray() << QString() << QList<QStringList>{} << QStringList{};
     QTest::newRow("countries in order of first appearance")
         << GoodsFileOf({kSugar, kTea, kCoffee}) << QString()
-        << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), "120"},
-                              {Text("Чай"), Text("Индия"), "0"},
-                              {Text("Кофе"), Text("Бразилия"), "15"}}
+        << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), QStringLiteral("120")},
+                              {Text("Чай"), Text("Индия"), QStringLiteral("0")},
+                              {Text("Кофе"), Text("Бразилия"), QStringLiteral("15")}}
         << QStringList{Text("Бразилия"), Text("Индия")};
     QTest::newRow("names normalised, LF line ends")
         << Cp1251("  сАХАР \nбРАЗИЛИЯ\n 007\n") << QString()
-        << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), "7"}} << QStringList{Text("Бразилия")};
+        << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), QStringLiteral("7")}} << QStringList{Text("Бразилия")};
     QTest::newRow("negative quantity in the third record")
         << GoodsFileOf({kSugar, kTea}) + Cp1251("Рис\r\nКитай\r\n-3\r\n") + GoodsFileOf({kCoffee})
         << Text("Количество не может быть отрицательным!") << QList<QStringList>{} << QStringList{};
@@ -119,7 +119,7 @@ void TMainTest::startsFromFile() {
     QFETCH(QList<QStringList>, rows);
     QFETCH(QStringList, countries);
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", file);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
 
     TModalBoxes boxes;
     TWindow window;
@@ -139,7 +139,7 @@ void TMainTest::startsFromFile() {
     QCOMPARE(grid.RowCount(), static_cast<int>(rows.size()) + 2);
     for (int i = 0; i < rows.size(); ++i) QCOMPARE(RowTexts(grid, i + 1), rows[i]);
     const int last = grid.RowCount() - 1;
-    QCOMPARE(RowTexts(grid, last), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(grid, last), QStringList(3, QString()));
     QCOMPARE(grid.Row(), last);
     QCOMPARE(EntriesOf(*window.ListBox1), countries);
     for (QPushButton* button : {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit,
@@ -147,12 +147,12 @@ void TMainTest::startsFromFile() {
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     }
     // Loading never writes.
-    QCOMPARE(TScratchFolder::Read("goods.txt"), file);
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
 }
 
 void TMainTest::layout() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", {});
+    TScratchFolder::Write(QStringLiteral("goods.txt"), {});
     TWindow window;
     QCOMPARE(window.windowTitle(), Text("Закромник"));
     QCOMPARE(window.size(), QSize(930, 336));
@@ -184,7 +184,7 @@ void TMainTest::layout() {
 
 void TMainTest::anchorsFollowResize() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", {});
+    TScratchFolder::Write(QStringLiteral("goods.txt"), {});
     TWindow window;
     Show(window);
     window.resize(1030, 436);
@@ -199,7 +199,7 @@ void TMainTest::anchorsFollowResize() {
 
 void TMainTest::tabOrder() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({kSugar}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar}));
     TWindow window;
     Show(window);
     window.activateWindow();
@@ -215,7 +215,7 @@ void TMainTest::tabOrder() {
 
 void TMainTest::buttonsFollowCurrentRow() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({kSugar, kTea, kRice}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
     TWindow window;
     Show(window);
     TStringGrid& grid = *window.StringGrid1;
@@ -249,7 +249,7 @@ void TMainTest::buttonsFollowCurrentRow() {
 
 void TMainTest::rangeHighlightLeavesCurrentRow() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({kSugar, kTea, kRice}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
     TWindow window;
     Show(window);
     TStringGrid& grid = *window.StringGrid1;
@@ -292,7 +292,7 @@ void TMainTest::deletesCurrentGood() {
     QFETCH(int, row);
     QFETCH(QByteArray, after);
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", file);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
     TModalBoxes boxes;
     TWindow window;
     Show(window);
@@ -304,24 +304,24 @@ void TMainTest::deletesCurrentGood() {
     QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
 
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(TScratchFolder::Read("goods.txt"), after);
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), after);
     VerifyRefilled(window);
     // The row that held the former last good is now the empty last row or
     // gone; none of its texts remain.
-    QCOMPARE(RowTexts(*window.StringGrid1, lastBefore - 1), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(*window.StringGrid1, lastBefore - 1), QStringList(3, QString()));
     QCOMPARE(EntriesOf(*window.ListBox1), countries);
 }
 
 void TMainTest::deletesOnlyCurrentRowOfHighlight() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({kSugar, kTea, kRice, kCoffee}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice, kCoffee}));
     TWindow window;
     Show(window);
     ClickRow(*window.StringGrid1, 2);
     ClickRow(*window.StringGrid1, 4, Qt::ShiftModifier);
     QCOMPARE(window.StringGrid1->HighlightBottom(), 4);
     QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
-    QCOMPARE(TScratchFolder::Read("goods.txt"), GoodsFileOf({kSugar, kRice, kCoffee}));
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), GoodsFileOf({kSugar, kRice, kCoffee}));
     VerifyRefilled(window);
 }
 
@@ -341,7 +341,7 @@ void TMainTest::sortsByCountry() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, after);
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", file);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
     TModalBoxes boxes;
     TWindow window;
     Show(window);
@@ -351,7 +351,7 @@ void TMainTest::sortsByCountry() {
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
 
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(TScratchFolder::Read("goods.txt"), after);
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), after);
     VerifyRefilled(window);
     QCOMPARE(EntriesOf(*window.ListBox1), countries);  // the list is not reordered
 }
@@ -359,7 +359,7 @@ void TMainTest::sortsByCountry() {
 void TMainTest::deletesCountry() {
     TScratchFolder folder;
     const QByteArray file = GoodsFileOf({kSugar, kTea, kRice});
-    TScratchFolder::Write("goods.txt", file);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
     TWindow window;
     Show(window);
     TListBox& list = *window.ListBox1;
@@ -384,14 +384,14 @@ void TMainTest::deletesCountry() {
     QCOMPARE(list.Count(), 1);
 
     // The goods and their file are untouched.
-    QCOMPARE(TScratchFolder::Read("goods.txt"), file);
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
     QCOMPARE(window.Goods().Count(), 3);
     QCOMPARE(ToQt(window.Goods().Get(2).Country()), Text("Индия"));
 }
 
 void TMainTest::countrySelectionFromCodeEnablesNothing() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({kSugar, kTea}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea}));
     TWindow window;
     Show(window);
     window.ListBox1->SetItemIndex(1);
@@ -406,26 +406,27 @@ void TMainTest::countrySelectionFromCodeEnablesNothing() {
 void TMainTest::failedSaveRefillsGrid_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QList<QStringList>>("rows");
-    QTest::newRow("delete") << "delete"
-                            << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), "120"},
-                                                  {Text("Чай"), Text("Индия"), "0"}};
-    QTest::newRow("sort") << "sort"
-                          << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), "120"},
-                                                {Text("Чай"), Text("Индия"), "0"},
-                                                {Text("Рис"), Text("Китай"), "7"}};
+    QTest::newRow("delete") << QStringLiteral("delete")
+                            << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), QStringLiteral("120")},
+                                                  {Text("Чай"), Text("Индия"), QStringLiteral("0")}};
+    QTest::newRow("sort") << QStringLiteral("sort")
+                          << QList<QStringList>{{Text("Сахар"), Text("Бразилия"), QStringLiteral("120")},
+                                                {Text("Чай"), Text("Индия"), QStringLiteral("0")},
+                                                {Text("Рис"), Text("Китай"), QStringLiteral("7")}};
 }
 
 void TMainTest::failedSaveRefillsGrid() {
     if (geteuid() == 0) {
         // Runs this test function again as an unprivileged user; its data
         // rows run there, so here only the first one starts it.
-        if (QString(QTest::currentDataTag()) != QLatin1String("delete")) return;
+        if (QLatin1String(QTest::currentDataTag()) != QLatin1String("delete")) return;
         const QString uid = qEnvironmentVariable("ZAK_NOBODY_UID", QStringLiteral("65534"));
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("setpriv"),
-                    {"--reuid=" + uid, "--regid=" + uid, "--clear-groups",
-                     QCoreApplication::applicationFilePath(), QStringLiteral("failedSaveRefillsGrid")});
+        child.start(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
+             QCoreApplication::applicationFilePath(), QStringLiteral("failedSaveRefillsGrid")});
         QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not finish");
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
@@ -437,7 +438,7 @@ void TMainTest::failedSaveRefillsGrid() {
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
     const QByteArray file = GoodsFileOf({kRice, kSugar, kTea});
-    TScratchFolder::Write("goods.txt", file);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
     QVERIFY(::chmod("goods.txt", 0444) == 0);
 
     TModalBoxes boxes;
@@ -456,7 +457,7 @@ void TMainTest::failedSaveRefillsGrid() {
     QCOMPARE(boxes.At(0).Icon, QMessageBox::Critical);
     QCOMPARE(boxes.At(0).Caption, QCoreApplication::applicationName());
     QCOMPARE(boxes.At(0).Caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    QCOMPARE(TScratchFolder::Read("goods.txt"), file);
+    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
 
     // The collection holds the change, and so does the grid.
     QCOMPARE(window.Goods().Count(), static_cast<int>(rows.size()));

@@ -1,11 +1,11 @@
 // The thin layer under the window: the code page conversion, the string
-// grid with its current row apart from the highlight, and the list box
-// that tells user selections from those made by code.
-#include <climits>
-#include <stdexcept>
-#include <vector>
+// grid with its current row apart from the highlight over any item model,
+// and the list box that tells user selections from those made by code.
+#include <exception>
+#include <string>
 
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "Cp1251Text.h"
@@ -21,14 +21,8 @@ private slots:
     void conversionRefusesForeignCharacters();
     void selectCellComesBeforeTheChange();
     void selectCellCanRefuse();
-    void cutOffRowsLoseTheirTexts();
-    void refillReachesTheViewOnce();
-    void rewrittenCellsKeepTheirNeighbours();
-    void sharedColumnBeyondItsLimit();
-    void cellsReadBackAsWritten_data();
-    void cellsReadBackAsWritten();
-    void appendedRowsMatchRowsAddedOneByOne();
-    void appendThatFailsAddsNoRow();
+    void rowsOfTheModelMoveTheCurrentRow();
+    void cellsGoThroughTheModel();
     void listClickOnlyForTheUser();
 };
 
@@ -55,15 +49,20 @@ void TLayerTest::conversionRefusesForeignCharacters() {
 
 namespace {
 
-// A grid with n rows of one text each under the header, shown.
+// A grid over a plain item model of n rows under a header, shown.
 struct TGridFixture {
-    explicit TGridFixture(int rows) {
-        grid.SetColCount(3);
-        grid.SetRowCount(rows + 1);
-        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"r" + std::to_string(r), "x", "1"});
+    explicit TGridFixture(int rows) : model(rows, 3) {
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"), QStringLiteral("Count")});
+        for (int r = 0; r < rows; ++r) {
+            model.setItem(r, 0, new QStandardItem(QStringLiteral("r%1").arg(r + 1)));
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("x")));
+            model.setItem(r, 2, new QStandardItem(QStringLiteral("1")));
+        }
+        grid.setModel(&model);
         grid.resize(400, 300);
         grid.show();
     }
+    QStandardItemModel model;
     TStringGrid grid;
 };
 
@@ -103,244 +102,47 @@ void TLayerTest::selectCellCanRefuse() {
     QCOMPARE(grid.Row(), 3);
 }
 
-void TLayerTest::cutOffRowsLoseTheirTexts() {
-    TGridFixture fixture(4);
+// Rows that the model drops take the current row and the highlight with
+// them to the new last row; rows it adds leave both where they were.
+void TLayerTest::rowsOfTheModelMoveTheCurrentRow() {
+    TGridFixture fixture(6);
     TStringGrid& grid = fixture.grid;
-    grid.SetRow(4);
-    grid.SetRowCount(2);
-    QCOMPARE(grid.Row(), 1);  // moved to the new last row
-    grid.SetRowCount(5);
-    QCOMPARE(grid.Cells(0, 1), std::string("r1"));
-    for (int r = 2; r <= 4; ++r) QCOMPARE(grid.Cells(0, r), std::string());
-    QCOMPARE(grid.model()->rowCount(), 4);
-    QCOMPARE(grid.model()->index(2, 0).data().toString(), QString());
-}
-
-void TLayerTest::refillReachesTheViewOnce() {
-    TGridFixture fixture(3);
-    TStringGrid& grid = fixture.grid;
-    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
-    {
-        TGridUpdate update(grid);
-        grid.SetRowCount(2);
-        for (int r = 1; r <= 1000; ++r) {
-            grid.SetRowCells(r, {"g" + std::to_string(r), "y", std::to_string(r)});
-            grid.SetRowCount(grid.RowCount() + 1);
-        }
-        grid.SetRow(grid.RowCount() - 1);
-    }
-    QCOMPARE(inserted.size(), 1);
-    QCOMPARE(removed.size(), 0);
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(grid.model()->rowCount(), 1001);
-    QCOMPARE(grid.model()->index(499, 2).data().toString(), QStringLiteral("500"));
-    QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("g1"));
-    QCOMPARE(grid.Row(), 1001);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetRow(5);
+    ClickRow(grid, 6, Qt::ShiftModifier);
+    fixture.model.removeRows(2, 4);  // grid rows 3 to 6 go
+    QCOMPARE(grid.RowCount(), 3);
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.HighlightTop(), 2);
+    QCOMPARE(grid.HighlightBottom(), 2);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(grid.selectionModel()->selectedRows().front().row(), 1000);
+    QCOMPARE(grid.selectionModel()->selectedRows().front().row(), 1);
+    fixture.model.appendRow({new QStandardItem(QStringLiteral("new")), new QStandardItem(), new QStandardItem()});
+    QCOMPARE(grid.RowCount(), 4);
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.Cells(0, 3), std::string("new"));
 }
 
-void TLayerTest::rewrittenCellsKeepTheirNeighbours() {
-    TGridFixture fixture(0);
+// Cells reads what the model shows as code page 1251 bytes, the header as
+// row 0; SetCells writes through the model and fails where it cannot.
+void TLayerTest::cellsGoThroughTheModel() {
+    TGridFixture fixture(2);
     TStringGrid& grid = fixture.grid;
-    grid.SetRowCount(3);
-    // Many rewrites make the grid compact its storage now and then.
-    const std::string longText(300, '\xE0');
-    for (int i = 0; i < 2000; ++i) {
-        grid.SetCells(i % 3, 1 + i % 2, longText + std::to_string(i));
-    }
-    QCOMPARE(grid.Cells(0, 1), longText + "1998");
-    QCOMPARE(grid.Cells(1, 2), longText + "1999");
-    QCOMPARE(grid.Cells(2, 1), longText + "1994");
-    grid.SetCells(1, 0, "Header");
-    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Header"));
-    QCOMPARE(grid.model()->index(0, 0).data().toString(), ToQt(longText + "1998"));
-}
-
-// Numbers are kept as values and texts of a shared column once each; what
-// is read back must be the very bytes written all the same.
-void TLayerTest::cellsReadBackAsWritten_data() {
-    QTest::addColumn<QByteArray>("text");
-    for (const char* text : {"0", "7", "120", "1000000", "4294967295", "4294967296", "007", "00", "-3", "+5", "12abc",
-                             " 12", "", "\xC0\xE1\xE2", "99999999999"}) {
-        QTest::newRow(text[0] ? text : "empty") << QByteArray(text);
-    }
-    QTest::newRow("long text") << QByteArray(70, 'x');
-    QTest::newRow("record larger than a chunk") << QByteArray(1 << 19, '\xE0');
-}
-
-void TLayerTest::cellsReadBackAsWritten() {
-    QFETCH(QByteArray, text);
-    const std::string bytes = text.toStdString();
-    TStringGrid grid;
-    grid.SetColCount(3);
-    grid.SetColumnShared(1, true);
-    grid.SetRowCount(4);
-    grid.SetRowCells(1, {bytes, bytes, bytes});
-    grid.SetRowCells(2, {"a", bytes, "b"});
-    grid.SetCells(2, 3, bytes);
-    for (int col = 0; col < 3; ++col) QVERIFY(grid.Cells(col, 1) == bytes);
-    QVERIFY(grid.Cells(1, 2) == bytes);
-    QVERIFY(grid.Cells(2, 2) == "b");
-    QVERIFY(grid.Cells(2, 3) == bytes);
-    QVERIFY(grid.Cells(0, 3).empty());
-    QCOMPARE(grid.model()->index(0, 1).data().toString(), ToQt(bytes));
-}
-
-void TLayerTest::sharedColumnBeyondItsLimit() {
-    TStringGrid grid;
-    grid.SetColCount(2);
-    grid.SetColumnShared(0, true);
-    const int rows = 70000;  // more distinct texts than a shared column keeps
-    grid.SetRowCount(rows + 1);
-    {
-        TGridUpdate update(grid);
-        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"c" + std::to_string(r % 66000), "n"});
-    }
-    for (int r : {1, 65535, 65999, 66000, 66001, rows}) QVERIFY(grid.Cells(0, r) == "c" + std::to_string(r % 66000));
-}
-
-namespace {
-
-// Rows for the long appends: long enough to be written in slices on
-// several threads. Countries repeat, some longer than a lookup key, some
-// too long to share, some empty; a stretch of the rows brings more
-// distinct countries than a shared column keeps, so that the column fills
-// up while the slices run; a few names need records of their own; the
-// numbers run from INT32_MIN to INT32_MAX.
-struct TLongRows {
-    std::vector<std::string> Names;
-    std::vector<std::string> Countries;
-    std::vector<std::int32_t> Numbers;
-
-    explicit TLongRows(int count) {
-        const std::string longCountry = "\xD1\xF2\xF0\xE0\xED\xE0 \xF1 \xEE\xF7\xE5\xED\xFC \xE4\xEB\xE8\xED\xED\xFB\xEC";
-        for (int i = 0; i < count; ++i) {
-            std::string name = "g" + std::to_string(i);
-            if (i % 40000 == 7) name = std::string(20000, '\xE0') + name;  // larger than a quarter chunk
-            if (i % 1000 == 3) name = std::to_string(i);                     // digits stay a text
-            if (i % 997 == 1) name.clear();
-            std::string country = "c" + std::to_string(i % 300);
-            if (i % 7 == 0) country = longCountry + std::to_string(i % 11);
-            if (i % 13 == 0) country = std::string(70, 'x') + std::to_string(i % 5);
-            if (i % 101 == 0) country.clear();
-            if (i >= count / 3 && i < count / 3 + 70000) country = "d" + std::to_string(i);
-            std::int32_t number = i * 37 % 100000;
-            if (i % 11 == 5) number = -number - 1;
-            if (i == count / 2) number = INT32_MIN;
-            if (i == count / 2 + 1) number = INT32_MAX;
-            Names.push_back(std::move(name));
-            Countries.push_back(std::move(country));
-            Numbers.push_back(number);
-        }
-    }
-
-    TStringGrid::TRowOfThree operator()(std::size_t i) const { return {Names[i], Countries[i], Numbers[i]}; }
-};
-
-// A grid of three columns, the second shared, whose header row and first
-// rows already hold some of the texts to come.
-void PrepareGrid(TStringGrid& grid) {
-    grid.SetColCount(3);
-    grid.SetColumnShared(1, true);
-    grid.SetRowCount(2);
-    grid.SetRowCells(0, {"Name", "c5", "Number"});
-    for (int i = 0; i < 5; ++i) grid.AppendRow("first" + std::to_string(i), "c" + std::to_string(i * 2), i);
-}
-
-}  // namespace
-
-void TLayerTest::appendedRowsMatchRowsAddedOneByOne() {
-    const int count = 400000;
-    const TLongRows rows(count);
-    TStringGrid oneByOne;
-    PrepareGrid(oneByOne);
-    {
-        TGridUpdate update(oneByOne);
-        for (int i = 0; i < count; ++i) {
-            const TStringGrid::TRowOfThree row = rows(static_cast<std::size_t>(i));
-            oneByOne.AppendRow(row.First, row.Second, row.Third);
-        }
-    }
-
-    TStringGrid grid;
-    PrepareGrid(grid);
-    grid.resize(400, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
-    // The views hear of the new rows while the slices still write them: a
-    // view that reads them then finds them empty.
-    QStringList seenWhileWriting;
-    connect(grid.model(), &QAbstractItemModel::rowsInserted, &grid, [&](const QModelIndex&, int firstRow, int lastRow) {
-        for (int r : {firstRow, (firstRow + lastRow) / 2, lastRow}) {
-            for (int c = 0; c < 3; ++c) seenWhileWriting << grid.model()->index(r, c).data().toString();
-        }
-    });
-    {
-        TGridUpdate update(grid);
-        grid.AppendRows(static_cast<std::size_t>(count), rows);
-        grid.SetRow(grid.RowCount() - 1);
-    }
-    QCOMPARE(inserted.size(), 1);
-    QCOMPARE(seenWhileWriting, QStringList(9, QString()));
-    QCOMPARE(grid.RowCount(), oneByOne.RowCount());
-    QCOMPARE(grid.model()->rowCount(), grid.RowCount() - 1);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < 3; ++c) {
-            if (grid.Cells(c, r) != oneByOne.Cells(c, r)) {
-                QFAIL(qPrintable(QStringLiteral("cell %1,%2 differs").arg(c).arg(r)));
-            }
-        }
-    }
-    for (int r : {1, 6, 7, 8, count / 2 + 6, count / 2 + 7, count + 5}) {
-        for (int c = 0; c < 3; ++c) {
-            QCOMPARE(grid.model()->index(r - 1, c).data().toString(), ToQt(oneByOne.Cells(c, r)));
-        }
-    }
-    QVERIFY(grid.Cells(2, count / 2 + 6) == std::to_string(INT32_MIN));
-    QVERIFY(grid.Cells(2, count / 2 + 7) == std::to_string(INT32_MAX));
-    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("c5"));
-    // Rows written afterwards find the shared texts the slices added.
-    grid.AppendRow("later", "d" + std::to_string(count / 3 + 5), 1);
-    QVERIFY(grid.Cells(1, grid.RowCount() - 2) == "d" + std::to_string(count / 3 + 5));
-}
-
-void TLayerTest::appendThatFailsAddsNoRow() {
-    const int count = 300000;
-    const TLongRows rows(count);
-    TStringGrid grid;
-    PrepareGrid(grid);
-    grid.SetRowCells(grid.RowCount() - 1, {"kept", "c1", "9"});
-    grid.resize(400, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    const int before = grid.RowCount();
-    bool failed = false;
-    {
-        TGridUpdate update(grid);
-        try {
-            grid.AppendRows(static_cast<std::size_t>(count), [&](std::size_t i) {
-                if (i == static_cast<std::size_t>(count) * 3 / 4) throw std::runtime_error("no more rows");
-                return rows(i);
-            });
-        } catch (const std::runtime_error&) {
-            failed = true;
-        }
-    }
-    QVERIFY(failed);
-    QCOMPARE(grid.RowCount(), before);
-    QCOMPARE(grid.model()->rowCount(), before - 1);
-    QVERIFY(grid.Cells(0, before - 1) == "kept");
-    QVERIFY(grid.Cells(1, before - 1) == "c1");
-    QVERIFY(grid.Cells(0, 1) == "first0");
-    QCOMPARE(grid.model()->index(before - 2, 0).data().toString(), QStringLiteral("kept"));
-    // The grid goes on as before.
-    grid.AppendRow("next", "c2", 3);
-    QVERIFY(grid.Cells(0, before - 1) == "next");
-    QCOMPARE(grid.model()->rowCount(), before);
+    QCOMPARE(grid.ColCount(), 3);
+    QCOMPARE(grid.RowCount(), 3);
+    QCOMPARE(grid.Cells(1, 0), std::string("Country"));
+    QCOMPARE(grid.Cells(0, 2), std::string("r2"));
+    grid.SetRowCells(0, {"\xC8\xEC\xFF"});  // Имя
+    QCOMPARE(fixture.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+    QCOMPARE(grid.Cells(0, 0), std::string("\xC8\xEC\xFF"));
+    grid.SetCells(2, 1, "\x98");
+    QCOMPARE(fixture.model.item(0, 2)->text(), QString(QChar(0x0098)));
+    QCOMPARE(grid.Cells(2, 1), std::string("\x98"));
+    QCOMPARE(grid.Cells(0, 3), std::string());  // outside the grid
+    QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(0, 3, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(3, 1, "x"));
+    fixture.model.item(0, 1)->setText(QStringLiteral("Ω"));  // not in the code page
+    QVERIFY_THROWS_EXCEPTION(std::exception, grid.Cells(1, 1));
 }
 
 void TLayerTest::listClickOnlyForTheUser() {

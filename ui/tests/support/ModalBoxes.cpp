@@ -25,6 +25,7 @@ void TModalBoxes::Poll() {
         if (window != box && window->isVisible()) seen.VisibleWindows << window->objectName();
     }
     FSeen.push_back(seen);
+    if (OnBox) OnBox(seen);
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     if (ok == nullptr && !box->buttons().isEmpty()) ok = box->buttons().front();
     if (ok != nullptr) {

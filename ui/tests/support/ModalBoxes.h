@@ -46,6 +46,9 @@ public:
     void Clear() { FSeen.clear(); }
 
     std::function<bool(QWidget*)> OnOtherModal;
+    // Called with each box as it is seen, before it is answered: what the
+    // window shows while the box is up.
+    std::function<void(const TSeenBox&)> OnBox;
 
 private:
     void Poll();

@@ -19,7 +19,7 @@ void VerifyRefilled(TWindow& window) {
                                                  QString::number(good.Quantity())}));
     }
     const int last = grid.RowCount() - 1;
-    QCOMPARE(RowTexts(grid, last), (QStringList{"", "", ""}));
+    QCOMPARE(RowTexts(grid, last), QStringList(3, QString()));
     QCOMPARE(grid.Row(), last);
     QCOMPARE(grid.HighlightTop(), last);
     QCOMPARE(grid.HighlightBottom(), last);

@@ -1,0 +1,157 @@
+// The grid's goods table: every cell read from the register when a view
+// asks for it, the empty last row and the header kept by the table, and a
+// refill that tells the views once, whatever the register holds.
+#include <memory>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "Cp1251Text.h"
+#include "Goods.h"
+#include "GoodsTable.h"
+#include "ScratchFolder.h"
+#include "TextFile.h"
+
+namespace {
+
+const TGoodLines kSugar{"Сахар", "Бразилия", 120};
+const TGoodLines kTea{"Чай", "Индия", 0};
+const TGoodLines kFir{"Ёлка ёлочная 32 знака шириной ок", "Ёмен", 1000000};
+
+// A register loaded from a goods file of the given goods, as the window
+// loads it.
+std::unique_ptr<TGoods> Loaded(const QByteArray& file) {
+    TScratchFolder folder;
+    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    TTextFile goodsFile;
+    goodsFile.Assign("goods.txt");
+    auto goods = std::make_unique<TGoods>(0);
+    goods->LoadFromFile(goodsFile);
+    return goods;
+}
+
+QStringList Row(const TGoodsTable& table, int row) {
+    QStringList texts;
+    for (int col = 0; col < table.columnCount(); ++col) texts << table.index(row, col).data().toString();
+    return texts;
+}
+
+QStringList Texts(const TGoodLines& good) {
+    return {QString::fromUtf8(good.Name), QString::fromUtf8(good.Country), QString::number(good.Quantity)};
+}
+
+}  // namespace
+
+class TGoodsTableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsEveryGoodAndAnEmptyLastRow();
+    void emptyRegisterShowsTheLastRowAlone();
+    void showTellsTheViewsOnce();
+    void readsTheRegisterWhenAsked();
+    void goodsTheRegisterLostShowNothing();
+    void headerIsTheTablesOwn();
+};
+
+void TGoodsTableTest::showsEveryGoodAndAnEmptyLastRow() {
+    const auto goods = Loaded(GoodsFileOf({kSugar, kTea, kFir}));
+    QCOMPARE(goods->Count(), 3);
+    TGoodsTable table;
+    table.Show(*goods);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(table.columnCount(), 3);
+    QCOMPARE(Row(table, 0), Texts(kSugar));
+    QCOMPARE(Row(table, 1), Texts(kTea));
+    QCOMPARE(Row(table, 2), Texts(kFir));
+    QCOMPARE(Row(table, 3), QStringList(3, QString()));
+    // Nothing to edit, and only the display role.
+    QCOMPARE(table.flags(table.index(0, 0)), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    QVERIFY(!table.index(0, 0).data(Qt::EditRole).isValid());
+    QVERIFY(!table.setData(table.index(0, 0), QStringLiteral("x")));
+    QCOMPARE(Row(table, 0), Texts(kSugar));
+}
+
+void TGoodsTableTest::emptyRegisterShowsTheLastRowAlone() {
+    TGoodsTable table;
+    QCOMPARE(table.rowCount(), 1);  // before the first Show too
+    QCOMPARE(Row(table, 0), QStringList(3, QString()));
+    const TGoods goods(0);
+    table.Show(goods);
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(Row(table, 0), QStringList(3, QString()));
+}
+
+// A refill is one reset, not a signal per row, and the rows are not
+// read until a view asks for them.
+void TGoodsTableTest::showTellsTheViewsOnce() {
+    const auto goods = Loaded(GoodsFileOf({kSugar, kTea, kFir, kSugar, kTea}));
+    TGoodsTable table;
+    QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+    table.Show(*goods);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(table.rowCount(), 6);
+    goods->Delete(2);
+    table.Show(*goods);
+    QCOMPARE(reset.size(), 2);
+    QCOMPARE(table.rowCount(), 5);
+    QCOMPARE(inserted.size() + removed.size() + changed.size(), 0);
+}
+
+// The table keeps no copy: a sort shows at once in the rows, as the
+// window's refill then tells the views.
+void TGoodsTableTest::readsTheRegisterWhenAsked() {
+    const auto goods = Loaded(GoodsFileOf({kTea, kSugar, kFir}));
+    TGoodsTable table;
+    table.Show(*goods);
+    goods->SortByCountry();
+    // By the countries' bytes: Ёмен (0xA8) before Бразилия (0xC1) and Индия (0xC8).
+    QCOMPARE(Row(table, 0), Texts(kFir));
+    QCOMPARE(Row(table, 1), Texts(kSugar));
+    QCOMPARE(Row(table, 2), Texts(kTea));
+}
+
+// Between a change and the refill that follows it the table shows as many
+// rows as it last showed; rows beyond the register's end read as empty,
+// and goods beyond the rows shown stay unseen.
+void TGoodsTableTest::goodsTheRegisterLostShowNothing() {
+    const auto goods = Loaded(GoodsFileOf({kSugar, kTea, kFir}));
+    TGoodsTable table;
+    table.Show(*goods);
+    goods->Delete(1);
+    goods->Delete(1);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(Row(table, 0), Texts(kFir));
+    QCOMPARE(Row(table, 1), QStringList(3, QString()));
+    QCOMPARE(Row(table, 2), QStringList(3, QString()));
+    QCOMPARE(Row(table, 3), QStringList(3, QString()));
+
+    const TGoods none(0);
+    table.Show(none);
+    table.Show(*goods);
+    QCOMPARE(table.rowCount(), 2);
+    TGoodsTable unshown;
+    QCOMPARE(unshown.rowCount(), 1);
+    QCOMPARE(Row(unshown, 0), QStringList(3, QString()));
+}
+
+void TGoodsTableTest::headerIsTheTablesOwn() {
+    TGoodsTable table;
+    QSignalSpy header(&table, &QAbstractItemModel::headerDataChanged);
+    QVERIFY(table.setHeaderData(1, Qt::Horizontal, ToQt("\xD1\xF2\xF0\xE0\xED\xE0")));  // Страна
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Страна"));
+    QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), QString());
+    QVERIFY(!table.setHeaderData(3, Qt::Horizontal, QStringLiteral("x")));
+    QVERIFY(!table.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
+    QVERIFY(!table.headerData(0, Qt::Vertical).isValid());
+    const auto goods = Loaded(GoodsFileOf({kSugar}));
+    table.Show(*goods);
+    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Страна"));
+}
+
+QTEST_MAIN(TGoodsTableTest)
+#include "tst_goodstable.moc"
