@@ -1,7 +1,6 @@
 #include "Main.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -49,7 +48,9 @@ TWindow::TWindow(QWidget* parent) : QWidget(parent) {
     if (!FGoods) FGoods = std::make_unique<TGoods>(0);
 }
 
-TWindow::~TWindow() = default;
+// The grid and its table go first: they read the register, which the
+// window's members free before Qt deletes the window's children.
+TWindow::~TWindow() { delete StringGrid1; }
 
 void TWindow::BuildControls() {
     setObjectName(QStringLiteral("Window"));

@@ -55,7 +55,7 @@ private slots:
 
 void TAccessibleTest::windowNamesGridAndList() {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", GoodsFileOf({{"Чай", "Индия", 3}}));
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}}));
     TWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -82,7 +82,7 @@ void TDataHomeTest::existingFolderIsEntered() {
 
 void TDataHomeTest::fileInTheWayIsTold() {
     TScratchFolder scratch;
-    TScratchFolder::Write("share", "not a folder");
+    TScratchFolder::Write(QStringLiteral("share"), QByteArrayLiteral("not a folder"));
     const QString before = QDir::currentPath();
     const std::string problem = EnterFolder(scratch.Path().toStdString() + "/share/zakromnik");
     QVERIFY(!problem.empty());

@@ -39,7 +39,7 @@ const QByteArray kGoods = GoodsFileOf({{"Чай", "Индия", 0}, {"Сахар
 // key is 0, the key.
 TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     TScratchFolder folder;
-    TScratchFolder::Write("goods.txt", kGoods);
+    TScratchFolder::Write(QStringLiteral("goods.txt"), kGoods);
     TWindow window;
     window.show();
     window.activateWindow();
@@ -62,7 +62,7 @@ TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifie
     };
     if (key != 0) QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
     if (boxes.Count() != 0) outcome.Dialog = QStringLiteral("box: ") + boxes.At(0).Text;
-    outcome.File = TScratchFolder::Read("goods.txt");
+    outcome.File = TScratchFolder::Read(QStringLiteral("goods.txt"));
     outcome.Countries = window.ListBox1->Count();
     return outcome;
 }
