@@ -33,7 +33,7 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
-using TGoodList = std::vector<std::unique_ptr<TGood>>;
+using TGoodList = std::vector<TGood>;
 
 volatile std::size_t Sink = 0;  // keeps the baselines' results alive
 
@@ -174,25 +174,17 @@ std::string ReadBytes(const std::string& path) {
 // Country order of the register: bytes compared as unsigned values, the
 // shorter of two strings that agree being the smaller.
 bool CountryLess(const TGood& a, const TGood& b) {
-    const std::string& x = a.Country();
-    const std::string& y = b.Country();
+    const std::string_view x = a.Country();
+    const std::string_view y = b.Country();
     const int byBytes = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
     return byBytes != 0 ? byBytes < 0 : x.size() < y.size();
-}
-
-std::unique_ptr<TGood> CopyOf(const TGood& good) {
-    auto copy = std::make_unique<TGood>();
-    copy->SetName(good.Name());
-    copy->SetCountry(good.Country());
-    copy->SetQuantity(good.Quantity());
-    return copy;
 }
 
 // Fresh goods with the values of the source, in the order of the positions.
 TGoodList CopiesInOrder(const TGoods& source, const std::vector<std::int32_t>& positions) {
     TGoodList list;
     list.reserve(positions.size());
-    for (const std::int32_t position : positions) list.push_back(CopyOf(source.Get(position)));
+    for (const std::int32_t position : positions) list.push_back(source.Get(position));
     return list;
 }
 
@@ -218,29 +210,31 @@ std::vector<std::int32_t> ReverseSortedOrder(const TGoods& goods, std::int32_t c
     return positions;
 }
 
-// The register's exchange sort, literally: every pass to its end.
-void ExchangeSort(std::vector<const TGood*>& goods) {
-    for (std::size_t i = 0; i + 1 < goods.size(); ++i) {
-        for (std::size_t j = i + 1; j < goods.size(); ++j) {
-            if (CountryLess(*goods[j], *goods[i])) std::swap(goods[i], goods[j]);
+// The register's exchange sort, literally: every pass to its end, over the
+// goods' indices in the list.
+std::vector<std::size_t> ExchangeSorted(const TGoodList& goods) {
+    std::vector<std::size_t> order(goods.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        for (std::size_t j = i + 1; j < order.size(); ++j) {
+            if (CountryLess(goods[order[j]], goods[order[i]])) std::swap(order[i], order[j]);
         }
     }
-}
-
-std::vector<const TGood*> Identities(const TGoods& goods) {
-    std::vector<const TGood*> identities;
-    for (std::int32_t p = 1; p <= goods.Count(); ++p) identities.push_back(&goods.Get(p));
-    return identities;
+    return order;
 }
 
 // Whether SortByCountry leaves the same goods at the same positions as the
-// literal exchange sort does.
+// literal exchange sort does. Goods equal in all three fields cannot be
+// told apart, so equal values are the same good.
 bool SortsLikeExchangeSort(const TGoods& register_, const std::vector<std::int32_t>& order) {
-    auto goods = CollectionOf(CopiesInOrder(register_, order));
-    std::vector<const TGood*> expected = Identities(*goods);
-    ExchangeSort(expected);
+    const TGoodList list = CopiesInOrder(register_, order);
+    const std::vector<std::size_t> expected = ExchangeSorted(list);
+    auto goods = CollectionOf(list);
     goods->SortByCountry();
-    return Identities(*goods) == expected;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!(goods->Get(static_cast<std::int32_t>(i) + 1) == list[expected[i]])) return false;
+    }
+    return true;
 }
 
 bool IsSortedByCountry(const TGoods& goods) {
@@ -324,8 +318,7 @@ void MeasureSort(const char* title, const TGoods& register_, const std::vector<s
     const double baseline = BestOf(
         3, [&] { list = CopiesInOrder(register_, order); },
         [&] {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const auto& a, const auto& b) { return CountryLess(*a, *b); });
+            std::stable_sort(list.begin(), list.end(), CountryLess);
         });
     const std::string operation = std::string("SortByCountry, ") + title + " / stable_sort";
     PrintBar(operation.c_str(), model, baseline, 3);

@@ -7,14 +7,14 @@
 #include <new>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Cp1251.h"
 #include "Errors.h"
-#include "Slices.h"
 #include "TextFile.h"
-#include "TextNumbers.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const std::string& IndexOutOfRangeMessage() {
 
 // Byte by byte on unsigned values; a string that begins another is the
 // smaller one.
-bool CountryLess(const std::string& a, const std::string& b) {
+bool CountryLess(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
     return order < 0 || (order == 0 && a.size() < b.size());
@@ -132,9 +132,9 @@ void PlaceCountry(const std::uint32_t* own, std::size_t k, const std::uint32_t* 
 
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
-// makes the very writes of one WriteTo a good, at two calls a batch. A good
-// that FormatRecord refuses is written by WriteTo.
-void WriteGoods(const std::vector<std::unique_ptr<TGood>>& goods, TTextFile& file) {
+// makes the very writes it would make for one record at a time, at two
+// calls a batch.
+void WriteGoods(const std::vector<TGood>& goods, TTextFile& file) {
     constexpr std::size_t BatchRoom = kWriteBlockSize;
     std::size_t next = 0;
     while (next < goods.size()) {
@@ -143,23 +143,15 @@ void WriteGoods(const std::vector<std::unique_ptr<TGood>>& goods, TTextFile& fil
         CheckIO(file);
         const std::size_t limit = std::min(untilHandOn, BatchRoom);
         char* at = start;
-        bool refused = false;
-        while (next < goods.size() && static_cast<std::size_t>(at - start) < limit) {
-            char* const end = goods[next]->FormatRecord(at);
-            refused = end == nullptr;
-            if (refused) break;
-            at = end;
-            ++next;
-        }
+        while (next < goods.size() && static_cast<std::size_t>(at - start) < limit) at = goods[next++].FormatRecord(at);
         file.Written(at);
         CheckIO(file);
-        if (refused) goods[next++]->WriteTo(file);
     }
 }
 
 }  // namespace
 
-bool InArray(const std::string& S, const TStringArray& A) {
+bool InArray(std::string_view S, const TStringArray& A) {
     for (const std::string& element : A) {
         if (element == S) return true;
     }
@@ -168,32 +160,26 @@ bool InArray(const std::string& S, const TStringArray& A) {
 
 TGoods::TGoods(std::int32_t n) {
     if (n < 0) throw Exception(NegativeSizeMessage());
-    FItems.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) FItems.push_back(std::make_unique<TGood>());
-    FCount = n;
+    FItems.resize(static_cast<std::size_t>(n));
 }
 
 TGoods::~TGoods() = default;
 
-TGood& TGoods::Get(std::int32_t i) const {
-    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
-    return *FItems[static_cast<std::size_t>(i - 1)];
+std::size_t TGoods::IndexOf(std::int32_t i) const {
+    if (i < 1 || i > Count()) throw Exception(IndexOutOfRangeMessage());
+    return static_cast<std::size_t>(i - 1);
 }
 
-void TGoods::Put(std::int32_t i, std::unique_ptr<TGood>&& good) {
-    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
-    FItems[static_cast<std::size_t>(i - 1)] = std::move(good);
-}
+const TGood& TGoods::Get(std::int32_t i) const { return FItems[IndexOf(i)]; }
 
-void TGoods::Add(std::unique_ptr<TGood>&& good) {
-    FItems.push_back(std::move(good));
-    ++FCount;
-}
+TGood& TGoods::Get(std::int32_t i) { return FItems[IndexOf(i)]; }
+
+void TGoods::Put(std::int32_t i, TGood&& good) { FItems[IndexOf(i)] = std::move(good); }
+
+void TGoods::Add(TGood&& good) { FItems.push_back(std::move(good)); }
 
 void TGoods::Delete(std::int32_t i) {
-    if (i < 1 || i > FCount) throw Exception(IndexOutOfRangeMessage());
-    FItems.erase(FItems.begin() + (i - 1));
-    --FCount;
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(IndexOf(i)));
 }
 
 // Gives exactly the order of the exchange sort: for i from 1 to Count - 1,
@@ -205,20 +191,20 @@ void TGoods::SortByCountry() {
     if (n < 2) return;
 
     // Dense country numbers, then ranks in increasing country order.
-    TTextNumbers numbers;
-    std::vector<const std::string*> distinct;
+    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> countryOf(n);
     for (std::size_t p = 0; p < n; ++p) {
-        const std::string& country = FItems[p]->Country();
-        const auto [number, isNew] = numbers.NumberOf(country);
-        if (isNew) distinct.push_back(&country);
-        countryOf[p] = number;
+        const std::string_view country = FItems[p].Country();
+        const auto [found, isNew] = numbers.try_emplace(country, static_cast<std::uint32_t>(distinct.size()));
+        if (isNew) distinct.push_back(country);
+        countryOf[p] = found->second;
     }
     const std::size_t m = distinct.size();
     std::vector<std::uint32_t> byCountry(m);
     std::iota(byCountry.begin(), byCountry.end(), std::uint32_t{0});
     std::sort(byCountry.begin(), byCountry.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return CountryLess(*distinct[a], *distinct[b]); });
+              [&](std::uint32_t a, std::uint32_t b) { return CountryLess(distinct[a], distinct[b]); });
     std::vector<std::uint32_t> rank(m);
     for (std::size_t r = 0; r < m; ++r) rank[byCountry[r]] = static_cast<std::uint32_t>(r);
     for (std::uint32_t& country : countryOf) country = rank[country];  // from here on, ranks
@@ -244,47 +230,35 @@ void TGoods::SortByCountry() {
         for (std::size_t p = 0; p < n; ++p) positions[fill[countryOf[p]]++] = static_cast<std::uint32_t>(p);
     }
 
-    // Each country's block of the result, from the blocks' own positions:
-    // the countries are independent now, and are placed in slices at once.
+    // Each country's block of the result, from the blocks' own positions.
     std::vector<std::uint32_t> order(n);
-    constexpr std::size_t LeastCountriesPerSlice = 16;
-    const std::size_t slices = n < (std::size_t{1} << 16) ? 1 : SliceCount(m, LeastCountriesPerSlice);
-    ForEachSlice(m, slices, [&](std::size_t, std::size_t first, std::size_t last) {
-        for (std::size_t r = first; r < last; ++r) {
-            const std::size_t begin = blockStart[r];
-            PlaceCountry(positions.data() + begin, blockStart[r + 1] - begin, smallerBefore.data(), begin,
-                         order.data() + begin);
-        }
-    });
+    for (std::size_t r = 0; r < m; ++r) {
+        const std::size_t begin = blockStart[r];
+        PlaceCountry(positions.data() + begin, blockStart[r + 1] - begin, smallerBefore.data(), begin,
+                     order.data() + begin);
+    }
 
-    // Everything that can fail has run: only moves of the goods remain.
-    std::vector<std::unique_ptr<TGood>> sorted;
+    // The goods are stored anew in their order, so that whatever walks
+    // them next, a save above all, walks memory in order. The collection
+    // changes only once the new storage is full.
+    std::vector<TGood> sorted;
     sorted.reserve(n);
-    for (const std::uint32_t p : order) sorted.push_back(std::move(FItems[p]));
+    for (const std::uint32_t p : order) sorted.push_back(FItems[p]);
     FItems.swap(sorted);
 }
 
-// Each slice of the goods gathers its own countries in the order they first
-// appear in it; the slices' lists, taken in turn, then give the countries
-// in the order they first appear in the whole collection. The slices wait
-// on memory for their goods at once, where one pass would wait for each.
+// The distinct countries in one pass. Goods of one country often come in
+// runs, sorted ones always: a country equal to the one before needs no
+// lookup.
 TStringArray TGoods::GetCountries() const {
-    constexpr std::size_t LeastGoodsPerSlice = 1 << 16;
-    const std::size_t slices = SliceCount(FItems.size(), LeastGoodsPerSlice);
-    std::vector<std::vector<std::string_view>> firstInSlice(slices);
-    ForEachSlice(FItems.size(), slices, [&](std::size_t slice, std::size_t begin, std::size_t end) {
-        TTextNumbers seen;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::string& country = FItems[i]->Country();
-            if (seen.Insert(country)) firstInSlice[slice].push_back(country);
-        }
-    });
     TStringArray result;
-    TTextNumbers seen;
-    for (const auto& countries : firstInSlice) {
-        for (const std::string_view country : countries) {
-            if (seen.Insert(country)) result.emplace_back(country);
-        }
+    std::unordered_set<std::string_view> seen;
+    std::string_view previous;
+    for (const TGood& good : FItems) {
+        const std::string_view country = good.Country();
+        if (!result.empty() && country == previous) continue;
+        previous = country;
+        if (seen.insert(country).second) result.emplace_back(country);
     }
     return result;
 }
@@ -318,9 +292,9 @@ void TGoods::LoadFromFile(TTextFile& file) {
             if (atEnd) break;
             ++record;
             const std::int64_t firstLine = file.LineNumber();
-            auto good = std::make_unique<TGood>();
+            TGood good;
             try {
-                good->ReadFrom(file);
+                good.ReadFrom(file);
             } catch (const Exception&) {
                 // A read that started at the end of the data reached no
                 // line; the record's first line counts all the same.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,8 +111,6 @@ bool WriteRecords(const TGoods& goods) {
     };
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         at = goods.Get(i).FormatRecord(at);
-        // Every loaded good passed the name rule, which FormatRecord's room fits.
-        if (at == nullptr) throw std::logic_error("a loaded good is longer than the name rule allows");
         if (at >= block.data() + BlockSize) writeOut();
     }
     writeOut();

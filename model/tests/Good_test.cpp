@@ -93,12 +93,12 @@ TEST(Good, SetterAcceptsItsOwnField) {
 TEST(Good, CopyThroughTheSettersEqualsTheSource) {
     const auto source = MakeGood("  сАХАР", "бРАЗИЛИЯ ", 120);
     TGood copy;
-    copy.SetName(source->Name());
-    copy.SetCountry(source->Country());
-    copy.SetQuantity(source->Quantity());
-    EXPECT_EQ(copy.Name(), source->Name());
-    EXPECT_EQ(copy.Country(), source->Country());
-    EXPECT_EQ(copy.Quantity(), source->Quantity());
+    copy.SetName(source.Name());
+    copy.SetCountry(source.Country());
+    copy.SetQuantity(source.Quantity());
+    EXPECT_EQ(copy.Name(), source.Name());
+    EXPECT_EQ(copy.Country(), source.Country());
+    EXPECT_EQ(copy.Quantity(), source.Quantity());
     EXPECT_EQ(copy.Name(), Cp("Сахар"));
 }
 
