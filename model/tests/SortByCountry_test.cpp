@@ -1,8 +1,10 @@
 // SortByCountry against the register's original exchange sort, which these
 // tests keep as the oracle: the same goods must end at the same positions,
-// ties included. Every good of a test has a name of its own, so equal goods
-// are the same good.
+// ties included. Goods are compared by value: most tests give every good a
+// name of its own, and goods equal in all three fields cannot be told apart.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "Goods.h"
+#include "TextFile.h"
+#include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 
 using goods_testing::Cp;
@@ -231,4 +235,43 @@ TEST(SortByCountry, MatchesTheQueueOracleOnLongRegisters) {
         goods->SortByCountry();
         ASSERT_EQ(Positions(*goods), expected);
     }
+}
+
+// The sort stores the goods anew: every field of every good must arrive
+// whole, also names and countries of the full 32 bytes, goods that share a
+// name, and quantities of every size, and a save must then write the
+// oracle's order.
+TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
+    std::mt19937 random(3232);
+    std::vector<std::string> countries;
+    for (int i = 0; i < 40; ++i) {
+        std::string country(32, static_cast<char>(0xE0 + i % 32));
+        country[31] = static_cast<char>('a' + i % 26);
+        countries.push_back(i % 3 == 0 ? country.substr(0, 1 + static_cast<std::size_t>(i) % 32) : country);
+    }
+    std::uniform_int_distribution<std::size_t> pickCountry(0, countries.size() - 1);
+    std::uniform_int_distribution<std::int32_t> quantity(0, 2147483647);
+    TGoods goods;
+    for (int i = 0; i < 5000; ++i) {
+        TGood good;
+        good.SetName(i % 2 == 0 ? std::string(32, 'n') : Cp("Товар ") + std::to_string(i % 50));
+        good.SetCountry(countries[pickCountry(random)]);
+        good.SetQuantity(quantity(random));
+        goods.Add(std::move(good));
+    }
+    const std::vector<TGood> expected = QueueSorted(Positions(goods));
+    goods.SortByCountry();
+    ASSERT_EQ(Positions(goods), expected);
+
+    TGoods oracle;
+    for (TGood good : expected) oracle.Add(std::move(good));
+    std::string folder = file_bytes::TempRoot() + "/sort-save.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/goods.txt";
+    TTextFile file;
+    file.Assign(path);
+    goods.SaveToFile(file);
+    EXPECT_EQ(file_bytes::ReadBytes(path), goods_testing::SavedForm(oracle));
+    ::unlink(path.c_str());
+    ::rmdir(folder.c_str());
 }
