@@ -71,17 +71,18 @@ public:
     }
 
     // Each step of the descent goes right or not by a comparison that a
-    // branch could only guess, so both ways are computed and one kept: on
-    // one core, zakromnik-check --sort on a million goods of 200 countries
-    // takes 562 ms so against 623 ms with a branch.
+    // branch could only guess, so the step is taken through a mask (the
+    // compiler turns a plain condition back into a branch): on one core,
+    // zakromnik-check --sort on a million goods of 200 countries takes
+    // 480 ms so against 501 ms with the branch, best of fifteen runs.
     std::size_t Take(std::size_t rank) {
         std::size_t position = 0;
         std::uint32_t remaining = static_cast<std::uint32_t>(rank + 1);
         for (std::size_t step = FTop / 2; step > 0; step /= 2) {
             const std::uint32_t left = FTree[position + step];
-            const bool right = left < remaining;
-            position += right ? step : 0;
-            remaining -= right ? left : 0;
+            const std::uint32_t right = 0u - static_cast<std::uint32_t>(left < remaining);  // all ones or 0
+            position += step & right;
+            remaining -= left & right;
         }
         for (std::size_t i = position + 1; i <= FTop; i += i & (~i + 1)) --FTree[i];
         return position;
