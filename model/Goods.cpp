@@ -249,8 +249,8 @@ void TGoods::SortByCountry() {
     // block by block: the reads stay within one country's block, and the
     // writes walk the collection in order, as a save after the sort will.
     // Taking the goods straight from their places before sorting, a read
-    // for each good anywhere in the collection, made the same run 60 ms
-    // slower (one core, a million goods, 200 countries).
+    // for each good anywhere in the collection, made zakromnik-check --sort
+    // on a million goods 542 ms against 519 ms (one core, best of eleven).
     for (std::size_t r = 0; r < m; ++r) {
         for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at) {
             FItems[at] = byCountryBlock[blockStart[r] + placed[at]];
