@@ -182,28 +182,25 @@ char* TGood::FormatRecord(char* at) const {
     return PutLineEnd(std::to_chars(at, end, FQuantity).ptr);
 }
 
-// All three lines are read before anything is validated, so a record whose
-// quantity cannot be read reports that first. Whatever fails, the good goes
-// back to the state of a new one and the caller gets the general error.
-void TGood::ReadFrom(TTextFile& file) {
+void TRecordReader::Read(TTextFile& file, TGood& good) {
     try {
-        std::string name;
-        std::string country;
         std::int32_t quantity = 0;
-        file.ReadLineLn(name);
+        file.ReadLineLn(FName);
         CheckIO(file);
-        file.ReadLineLn(country);
+        file.ReadLineLn(FCountry);
         CheckIO(file);
         file.ReadIntLn(quantity);
         CheckIO(file);
-        SetName(name);
-        SetCountry(country);
-        SetQuantity(quantity);
+        good.SetName(FName);
+        good.SetCountry(FCountry);
+        good.SetQuantity(quantity);
     } catch (const Exception& error) {
-        *this = TGood{};
+        good = TGood{};
         throw Exception(error.Message());
     }
 }
+
+void TGood::ReadFrom(TTextFile& file) { TRecordReader().Read(file, *this); }
 
 // A read that starts at the end of the data reaches no line: the data
 // ended with the line end before it. The record's first line counts even

@@ -296,6 +296,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
         file.Reset();
         CheckIO(file);
         ReserveFor(file.SizeWhenOpened());
+        TRecordReader reader;
         std::int32_t record = 0;
         for (;;) {
             const bool atEnd = file.Eof();
@@ -305,7 +306,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
             const std::int64_t firstLine = file.LineNumber();
             TGood good;
             try {
-                good.ReadFrom(file);
+                reader.Read(file, good);
             } catch (const Exception&) {
                 // A read that started at the end of the data reached no
                 // line; the record's first line counts all the same.
