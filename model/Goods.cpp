@@ -8,14 +8,13 @@
 #include <new>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Cp1251.h"
 #include "Errors.h"
 #include "TextFile.h"
+#include "TextNumbers.h"
 
 namespace {
 
@@ -199,15 +198,18 @@ void TGoods::SortByCountry() {
     const std::size_t n = FItems.size();
     if (n < 2) return;
 
-    // Dense country numbers, then ranks in increasing country order.
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    // Dense country numbers, then ranks in increasing country order. The
+    // table of short texts numbers them for about 20 ms less than a
+    // std::unordered_map does: zakromnik-check --sort on a million goods,
+    // one core, 436 ms against 459 ms (best of eleven).
+    TTextNumbers numbers;
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> countryOf(n);
     for (std::size_t p = 0; p < n; ++p) {
         const std::string_view country = FItems[p].Country();
-        const auto [found, isNew] = numbers.try_emplace(country, static_cast<std::uint32_t>(distinct.size()));
+        const auto [number, isNew] = numbers.NumberOf(country);
         if (isNew) distinct.push_back(country);
-        countryOf[p] = found->second;
+        countryOf[p] = number;
     }
     const std::size_t m = distinct.size();
     std::vector<std::uint32_t> byCountry(m);
@@ -258,18 +260,14 @@ void TGoods::SortByCountry() {
     }
 }
 
-// The distinct countries in one pass. Goods of one country often come in
-// runs, sorted ones always: a country equal to the one before needs no
-// lookup.
+// The distinct countries in one pass, numbered as the sort numbers them
+// (the table finds a run of one country, as sorted goods have, at once).
 TStringArray TGoods::GetCountries() const {
     TStringArray result;
-    std::unordered_set<std::string_view> seen;
-    std::string_view previous;
+    TTextNumbers seen;
     for (const TGood& good : FItems) {
         const std::string_view country = good.Country();
-        if (!result.empty() && country == previous) continue;
-        previous = country;
-        if (seen.insert(country).second) result.emplace_back(country);
+        if (seen.Insert(country)) result.emplace_back(country);
     }
     return result;
 }
