@@ -5,9 +5,12 @@
 // Usage: model_bench [GOODS [COUNTRIES]]   (default 1000000 and 200)
 // The register is made in a fresh temporary folder under $TMPDIR (or /tmp),
 // removed at the end. The exit status is always 0; each bar prints PASS or
-// FAIL.
+// FAIL. The figures of the check tool run the tool built beside the
+// benchmark, or the one that $ZAK_CHECK_TOOL names; the thread count runs
+// it under strace. bench/run-model.sh runs all of it on one core.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +36,7 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
-using TGoodList = std::vector<std::unique_ptr<TGood>>;
+using TGoodList = std::vector<TGood>;
 
 volatile std::size_t Sink = 0;  // keeps the baselines' results alive
 
@@ -115,7 +118,7 @@ void PrintHeader() {
 void PrintBar(const char* operation, double model, double baseline, double bar, const char* unit = "ms",
               double scale = 1000.0) {
     const double ratio = baseline > 0 ? model / baseline : 0;
-    std::printf("%-40s %9.2f %-2s %9.2f %-2s %8.2f %5.0fx  %s\n", operation, model * scale, unit,
+    std::printf("%-40s %9.2f %-2s %9.2f %-2s %8.2f %5.1fx  %s\n", operation, model * scale, unit,
                 baseline * scale, unit, ratio, bar, ratio <= bar ? "PASS" : "FAIL");
 }
 
@@ -174,25 +177,17 @@ std::string ReadBytes(const std::string& path) {
 // Country order of the register: bytes compared as unsigned values, the
 // shorter of two strings that agree being the smaller.
 bool CountryLess(const TGood& a, const TGood& b) {
-    const std::string& x = a.Country();
-    const std::string& y = b.Country();
+    const std::string_view x = a.Country();
+    const std::string_view y = b.Country();
     const int byBytes = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
     return byBytes != 0 ? byBytes < 0 : x.size() < y.size();
-}
-
-std::unique_ptr<TGood> CopyOf(const TGood& good) {
-    auto copy = std::make_unique<TGood>();
-    copy->SetName(good.Name());
-    copy->SetCountry(good.Country());
-    copy->SetQuantity(good.Quantity());
-    return copy;
 }
 
 // Fresh goods with the values of the source, in the order of the positions.
 TGoodList CopiesInOrder(const TGoods& source, const std::vector<std::int32_t>& positions) {
     TGoodList list;
     list.reserve(positions.size());
-    for (const std::int32_t position : positions) list.push_back(CopyOf(source.Get(position)));
+    for (const std::int32_t position : positions) list.push_back(source.Get(position));
     return list;
 }
 
@@ -218,29 +213,31 @@ std::vector<std::int32_t> ReverseSortedOrder(const TGoods& goods, std::int32_t c
     return positions;
 }
 
-// The register's exchange sort, literally: every pass to its end.
-void ExchangeSort(std::vector<const TGood*>& goods) {
-    for (std::size_t i = 0; i + 1 < goods.size(); ++i) {
-        for (std::size_t j = i + 1; j < goods.size(); ++j) {
-            if (CountryLess(*goods[j], *goods[i])) std::swap(goods[i], goods[j]);
+// The register's exchange sort, literally: every pass to its end, over the
+// goods' indices in the list.
+std::vector<std::size_t> ExchangeSorted(const TGoodList& goods) {
+    std::vector<std::size_t> order(goods.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        for (std::size_t j = i + 1; j < order.size(); ++j) {
+            if (CountryLess(goods[order[j]], goods[order[i]])) std::swap(order[i], order[j]);
         }
     }
-}
-
-std::vector<const TGood*> Identities(const TGoods& goods) {
-    std::vector<const TGood*> identities;
-    for (std::int32_t p = 1; p <= goods.Count(); ++p) identities.push_back(&goods.Get(p));
-    return identities;
+    return order;
 }
 
 // Whether SortByCountry leaves the same goods at the same positions as the
-// literal exchange sort does.
+// literal exchange sort does. Goods equal in all three fields cannot be
+// told apart, so equal values are the same good.
 bool SortsLikeExchangeSort(const TGoods& register_, const std::vector<std::int32_t>& order) {
-    auto goods = CollectionOf(CopiesInOrder(register_, order));
-    std::vector<const TGood*> expected = Identities(*goods);
-    ExchangeSort(expected);
+    const TGoodList list = CopiesInOrder(register_, order);
+    const std::vector<std::size_t> expected = ExchangeSorted(list);
+    auto goods = CollectionOf(list);
     goods->SortByCountry();
-    return Identities(*goods) == expected;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!(goods->Get(static_cast<std::int32_t>(i) + 1) == list[expected[i]])) return false;
+    }
+    return true;
 }
 
 bool IsSortedByCountry(const TGoods& goods) {
@@ -289,6 +286,115 @@ std::uint64_t PeakGrowthOfLoad(const std::string& path) {
     return growth;
 }
 
+// ---- the check tool, run as a user runs it -----------------------------------
+
+std::string CheckTool() {
+    const char* chosen = std::getenv("ZAK_CHECK_TOOL");
+    return chosen && *chosen ? chosen : ZAK_CHECK_TOOL;
+}
+
+struct TToolRun {
+    double Seconds = 0;
+    std::uint64_t PeakResident = 0;  // bytes
+    bool Succeeded = false;
+};
+
+// Runs the command with standard output and standard error sent to
+// /dev/null and waits for it. The peak comes from the child's own rusage:
+// taken here, before the benchmark has built anything large, the fork that
+// precedes the exec adds only this small process's pages to it.
+TToolRun Run(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const auto start = TClock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    TToolRun run;
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return run;
+    const std::chrono::duration<double> took = TClock::now() - start;
+    run.Seconds = took.count();
+    run.PeakResident = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    run.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The tool on the register, with and without --sort, in turn, five rounds:
+// the best time of each, and the peak memory of the load alone.
+void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize) {
+    const std::string tool = CheckTool();
+    double plain = 1e300;
+    double sorted = 1e300;
+    std::uint64_t peak = 0;
+    bool succeeded = true;
+    for (int round = 0; round < 5; ++round) {
+        const TToolRun load = Run({tool, path});
+        const TToolRun sort = Run({tool, "--sort", path});
+        succeeded = succeeded && load.Succeeded && sort.Succeeded;
+        plain = std::min(plain, load.Seconds);
+        sorted = std::min(sorted, sort.Seconds);
+        peak = std::max(peak, load.PeakResident);
+    }
+    PrintCheck("zakromnik-check ran on the register", succeeded);
+    PrintBar("peak memory of check FILE / file size", static_cast<double>(peak), static_cast<double>(fileSize), 2.5,
+             "MB", 1e-6);
+    PrintBar("check --sort adds / check FILE", sorted - plain, plain, 1.0);
+}
+
+// The clone and clone3 calls in the summary that strace -c wrote.
+long ClonesIn(const std::string& summaryPath) {
+    std::ifstream summary(summaryPath);
+    std::string line;
+    long clones = 0;
+    while (std::getline(summary, line)) {
+        std::vector<std::string> words;
+        std::size_t at = 0;
+        while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+            const std::size_t end = line.find(' ', at);
+            words.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        if (words.size() >= 5 && (words.back() == "clone" || words.back() == "clone3")) {
+            clones += std::strtol(words[3].c_str(), nullptr, 10);
+        }
+    }
+    return clones;
+}
+
+// Threads that zakromnik-check --sort starts on the register, counted by
+// strace as clone calls, against the same on a register of one good; -1
+// when strace could not run.
+long ThreadsStarted(const std::string& path, const std::string& folder) {
+    const std::string summary = folder + "/strace.txt";
+    const TToolRun run =
+        Run({"strace", "-f", "-c", "-e", "trace=clone,clone3", "-o", summary, CheckTool(), "--sort", path});
+    const long clones = run.Succeeded ? ClonesIn(summary) : -1;
+    ::unlink(summary.c_str());
+    return clones;
+}
+
+void MeasureThreads(const std::string& path, const std::string& folder) {
+    const std::string small = folder + "/one-good.txt";
+    std::ofstream(small, std::ios::binary) << "A\r\nB\r\n1\r\n";
+    const long onMany = ThreadsStarted(path, folder);
+    const long onOne = ThreadsStarted(small, folder);
+    ::unlink(small.c_str());
+    if (onMany < 0 || onOne < 0) {
+        PrintCheck("threads of check --sort (strace did not run)", false);
+        return;
+    }
+    std::printf("%-40s %9ld    %9ld    %8s %6s  %s\n", "threads of check --sort / on one good", onMany, onOne, "",
+                "0", onMany == 0 ? "PASS" : "FAIL");
+}
+
 // ---- the figures ----------------------------------------------------------
 
 void MeasureLoad(const std::string& path) {
@@ -324,8 +430,7 @@ void MeasureSort(const char* title, const TGoods& register_, const std::vector<s
     const double baseline = BestOf(
         3, [&] { list = CopiesInOrder(register_, order); },
         [&] {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const auto& a, const auto& b) { return CountryLess(*a, *b); });
+            std::stable_sort(list.begin(), list.end(), CountryLess);
         });
     const std::string operation = std::string("SortByCountry, ") + title + " / stable_sort";
     PrintBar(operation.c_str(), model, baseline, 3);
@@ -378,9 +483,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(size) / 1e6, folder.c_str());
     PrintHeader();
     try {
+        MeasureCheckTool(path, size);
+        MeasureThreads(path, folder);
         const std::uint64_t growth = PeakGrowthOfLoad(path);
         const double ratio = static_cast<double>(growth) / static_cast<double>(size);
-        std::printf("%-40s %9.1f MB %9.1f MB %8.2f %5.0fx  %s\n", "peak memory of load / file size",
+        std::printf("%-40s %9.1f MB %9.1f MB %8.2f %5.1fx  %s\n", "peak memory of load / file size",
                     static_cast<double>(growth) / 1e6, static_cast<double>(size) / 1e6, ratio, 4.0,
                     ratio <= 4.0 ? "PASS" : "FAIL");
 

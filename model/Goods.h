@@ -1,9 +1,10 @@
 // The goods collection: the register, positions 1 to Count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Good.h"
@@ -13,7 +14,7 @@ class TTextFile;
 using TStringArray = std::vector<std::string>;
 
 // True when some element of A equals S byte for byte.
-bool InArray(const std::string& S, const TStringArray& A);
+bool InArray(std::string_view S, const TStringArray& A);
 
 // Where a load that failed at a record stopped.
 struct TLoadFailure {
@@ -30,17 +31,19 @@ public:
     TGoods(const TGoods&) = delete;
     TGoods& operator=(const TGoods&) = delete;
 
-    std::int32_t Count() const noexcept { return FCount; }
+    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FItems.size()); }
 
-    // The good at position i (1..Count), still owned by the collection.
-    TGood& Get(std::int32_t i) const;
-    // Frees the good at i and stores the given one there. The good is taken
-    // over only once the position has passed its test, so on "Индекс
-    // выходит за пределы массива!" the caller still holds it.
-    void Put(std::int32_t i, std::unique_ptr<TGood>&& good);
-    // Appends the given good (not null) at position Count + 1.
-    void Add(std::unique_ptr<TGood>&& good);
-    // Frees the good at i and closes the gap; a position outside 1..Count
+    // The good at position i (1..Count), held by the collection. A reference
+    // stays valid until the collection next changes its goods.
+    const TGood& Get(std::int32_t i) const;
+    TGood& Get(std::int32_t i);
+    // Replaces the good at i with the given one. The good is taken over
+    // only once the position has passed its test, so on "Индекс выходит за
+    // пределы массива!" the caller still holds it as it was.
+    void Put(std::int32_t i, TGood&& good);
+    // Appends the given good at position Count + 1.
+    void Add(TGood&& good);
+    // Removes the good at i and closes the gap; a position outside 1..Count
     // raises "Индекс выходит за пределы массива!" and changes nothing.
     void Delete(std::int32_t i);
 
@@ -51,7 +54,7 @@ public:
     void SaveToFile(TTextFile& file) const;
 
     // Orders the goods by country exactly as the register's exchange sort
-    // does, ties included, in O(n log n).
+    // does, ties included, in O(n log n), and stores them in that order.
     void SortByCountry();
     // The distinct countries in the order of their first appearance.
     TStringArray GetCountries() const;
@@ -62,7 +65,9 @@ public:
 private:
     void ReserveFor(std::int64_t fileBytes);
 
-    std::vector<std::unique_ptr<TGood>> FItems;
-    std::int32_t FCount = 0;
+    // The index in FItems of position i, or "Индекс выходит за пределы массива!".
+    std::size_t IndexOf(std::int32_t i) const;
+
+    std::vector<TGood> FItems;  // position i at FItems[i - 1]
     TLoadFailure FLoadFailure;
 };

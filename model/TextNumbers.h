@@ -36,8 +36,7 @@ public:
     // True when the text was not in the table yet.
     bool Insert(std::string_view text) { return NumberOf(text).second; }
 
-    // The text's number, or kAbsent. Changes nothing, so that several
-    // threads may look up at once while nobody adds.
+    // The text's number, or kAbsent; changes nothing.
     std::uint32_t Find(std::string_view text) const {
         if (FSlots.empty()) return kAbsent;
         const TSlot& slot = FSlots[SlotOf(text)];

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   xvfb xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
-  util-linux
+  util-linux strace
 )
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)

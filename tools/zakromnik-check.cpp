@@ -16,7 +16,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,8 +130,6 @@ bool WriteRecords(const TGoods& goods, bool utf8) {
     };
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         at = goods.Get(i).FormatRecord(at);
-        // Every loaded good passed the name rule, which FormatRecord's room fits.
-        if (at == nullptr) throw std::logic_error("a loaded good is longer than the name rule allows");
         if (at >= block.data() + BlockSize) writeOut();
     }
     writeOut();

@@ -101,10 +101,12 @@ void TGoodEditDialog::BtnSaveClick() {
     }
 }
 
-std::unique_ptr<TGood> TGoodEditDialog::MakeGood() const {
-    auto good = std::make_unique<TGood>();
-    good->SetName(FGood->Name());
-    good->SetCountry(FGood->Country());
-    good->SetQuantity(FGood->Quantity());
+// Through the setters, so that a working good that never passed them (the
+// dialog was cancelled) is refused rather than handed out empty.
+TGood TGoodEditDialog::MakeGood() const {
+    TGood good;
+    good.SetName(FGood->Name());
+    good.SetCountry(FGood->Country());
+    good.SetQuantity(FGood->Quantity());
     return good;
 }

@@ -6,13 +6,13 @@
 
 #include <memory>
 
+#include "Good.h"
 #include "ModalForm.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TComboBox;
-class TGood;
 class TListBox;
 class TSpinEdit;
 
@@ -31,9 +31,9 @@ public:
     // range). Keeps neither argument.
     void Setup(const TGood* good, const TListBox* countries);
 
-    // A new good with the values of the working good; the caller owns it.
-    // Meant for after the dialog has closed with mrOk.
-    std::unique_ptr<TGood> MakeGood() const;
+    // A good with the values of the working good. Meant for after the
+    // dialog has closed with mrOk.
+    TGood MakeGood() const;
 
     // The controls, under their designer names (also their object names).
     QLabel* Label1;

@@ -292,7 +292,7 @@ TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
     FFile.Reset();
     ASSERT_EQ(FFile.IOResult(), 0);
     try {
-        good->ReadFrom(FFile);
+        good.ReadFrom(FFile);
         FAIL() << "nothing raised";
     } catch (const EInOutError&) {
         FAIL() << "the record's failure must be the general error";
@@ -300,9 +300,9 @@ TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
         EXPECT_EQ(cp1251::ToUtf8(error.Message()), "Количество не может быть отрицательным!");
     }
     FFile.Close();
-    EXPECT_EQ(good->Name(), "");
-    EXPECT_EQ(good->Country(), "");
-    EXPECT_EQ(good->Quantity(), 0);
+    EXPECT_EQ(good.Name(), "");
+    EXPECT_EQ(good.Country(), "");
+    EXPECT_EQ(good.Quantity(), 0);
 }
 
 TEST_F(GoodsFile, ReadOnlyFileLoadsButIsNeverSaved) {

@@ -2,8 +2,10 @@
 // appending, the country list and InArray.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Goods.h"
@@ -17,14 +19,16 @@ namespace {
 
 const char* const OutOfRange = "Индекс выходит за пределы массива!";
 
-// A register of goods named A, B, C... each from its own country, and the
-// addresses of its goods, to tell that the very objects stay in place.
+// A register of goods named A, B, C... each from its own country and of its
+// own quantity, and copies of its goods, to tell that every good keeps all
+// its fields wherever it moves.
 class GoodsABC : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::int32_t quantity = 10;
         for (const char* name : {"A", "B", "C"}) {
-            FGoods.Add(MakeGood(name, std::string("Land ") + name, 1));
-            FAddresses.push_back(&FGoods.Get(FGoods.Count()));
+            FGoods.Add(MakeGood(name, std::string("Land ") + name, ++quantity));
+            FAdded.push_back(FGoods.Get(FGoods.Count()));
         }
     }
 
@@ -35,7 +39,7 @@ protected:
     }
 
     TGoods FGoods;
-    std::vector<TGood*> FAddresses;
+    std::vector<TGood> FAdded;
 };
 
 }  // namespace
@@ -67,25 +71,25 @@ TEST_F(GoodsABC, GetChecksTheBounds) {
     EXPECT_EQ(MessageOf([&] { FGoods.Get(0); }), OutOfRange);
     EXPECT_EQ(MessageOf([&] { FGoods.Get(4); }), OutOfRange);
     EXPECT_EQ(MessageOf([&] { FGoods.Get(-2147483647 - 1); }), OutOfRange);
-    EXPECT_EQ(&FGoods.Get(3), FAddresses[2]);
+    EXPECT_EQ(FGoods.Get(3), FAdded[2]);
 }
 
 TEST_F(GoodsABC, PutReplacesTheGoodAtThePosition) {
-    auto good = MakeGood("New", "Land", 2);
-    TGood* added = good.get();
+    TGood good = MakeGood("New", "Land", 2);
+    const TGood added = good;
     FGoods.Put(2, std::move(good));
     EXPECT_EQ(Names(), "ANewC");
-    EXPECT_EQ(&FGoods.Get(2), added);
-    EXPECT_EQ(&FGoods.Get(1), FAddresses[0]);
-    EXPECT_EQ(&FGoods.Get(3), FAddresses[2]);
+    EXPECT_EQ(FGoods.Get(2), added);
+    EXPECT_EQ(FGoods.Get(1), FAdded[0]);
+    EXPECT_EQ(FGoods.Get(3), FAdded[2]);
 }
 
 TEST_F(GoodsABC, PutOutOfRangeChangesNothingAndTheCallerKeepsTheGood) {
     for (const std::int32_t position : {0, 4}) {
-        auto good = MakeGood("New", "Land", 2);
-        TGood* passed = good.get();
+        TGood good = MakeGood("New", "Land", 2);
+        const TGood passed = good;
         EXPECT_EQ(MessageOf([&] { FGoods.Put(position, std::move(good)); }), OutOfRange);
-        EXPECT_EQ(good.get(), passed) << "position " << position;
+        EXPECT_EQ(good, passed) << "position " << position;
         EXPECT_EQ(Names(), "ABC");
         EXPECT_EQ(FGoods.Count(), 3);
     }
@@ -95,7 +99,7 @@ TEST_F(GoodsABC, DeleteFirstClosesTheGap) {
     FGoods.Delete(1);
     EXPECT_EQ(Names(), "BC");
     EXPECT_EQ(FGoods.Count(), 2);
-    EXPECT_EQ(&FGoods.Get(1), FAddresses[1]);
+    EXPECT_EQ(FGoods.Get(1), FAdded[1]);
 }
 
 TEST_F(GoodsABC, DeleteLast) {
@@ -117,8 +121,8 @@ TEST_F(GoodsABC, AddAfterDeletionsKeepsEveryGoodIntact) {
     FGoods.Delete(1);
     FGoods.Add(MakeGood("D", "Land", 4));
     EXPECT_EQ(Names(), "BCD");
-    EXPECT_EQ(&FGoods.Get(1), FAddresses[1]);
-    EXPECT_EQ(&FGoods.Get(2), FAddresses[2]);
+    EXPECT_EQ(FGoods.Get(1), FAdded[1]);
+    EXPECT_EQ(FGoods.Get(2), FAdded[2]);
 
     FGoods.Delete(3);
     FGoods.Delete(1);
@@ -156,9 +160,32 @@ TEST(Goods, ManyCountriesAlikeAtBothEnds) {
     }
     TStringArray expected;
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        if (!InArray(goods.Get(i).Country(), expected)) expected.push_back(goods.Get(i).Country());
+        if (!InArray(goods.Get(i).Country(), expected)) expected.emplace_back(goods.Get(i).Country());
     }
     EXPECT_EQ(expected.size(), 600u);
+    EXPECT_EQ(goods.GetCountries(), expected);
+}
+
+// A register of 600,000 goods: new countries keep appearing all along, each
+// first met at a random place and met again far before and after, so that
+// only the order of first appearance over the whole register is right.
+TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
+    constexpr int Goods = 600000;
+    std::mt19937 random(20261222);
+    TGoods goods;
+    TStringArray expected;
+    std::unordered_set<std::string> seen;
+    for (int i = 0; i < Goods; ++i) {
+        // Up to 3,000 countries, the newer ones rarer at first.
+        const int known = 1 + i / 200;
+        std::uniform_int_distribution<int> pick(0, std::min(known, 3000) - 1);
+        const int number = i % 97 == 0 ? i / 200 : pick(random);
+        const std::string country = "Страна " + std::to_string(number * 7919 % 10007);
+        goods.Add(MakeGood("Товар", country, 1));
+        const std::string stored(goods.Get(goods.Count()).Country());
+        if (seen.insert(stored).second) expected.push_back(stored);
+    }
+    ASSERT_GT(expected.size(), 2000u);
     EXPECT_EQ(goods.GetCountries(), expected);
 }
 

@@ -1,7 +1,10 @@
 // SortByCountry against the register's original exchange sort, which these
-// tests keep as the oracle: the same goods (the very objects) must end at
-// the same positions, ties included.
+// tests keep as the oracle: the same goods must end at the same positions,
+// ties included. Goods are compared by value: most tests give every good a
+// name of its own, and goods equal in all three fields cannot be told apart.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,9 +12,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Goods.h"
+#include "TextFile.h"
+#include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 
 using goods_testing::Cp;
@@ -19,7 +25,7 @@ using goods_testing::MakeGood;
 
 namespace {
 
-bool Greater(const std::string& a, const std::string& b) {
+bool Greater(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
@@ -29,10 +35,10 @@ bool Greater(const std::string& a, const std::string& b) {
 }
 
 // The exchange sort as the register first did it: quadratic, not stable.
-std::vector<TGood*> ExchangeSorted(std::vector<TGood*> goods) {
+std::vector<TGood> ExchangeSorted(std::vector<TGood> goods) {
     for (std::size_t i = 0; i + 1 < goods.size(); ++i) {
         for (std::size_t j = i + 1; j < goods.size(); ++j) {
-            if (Greater(goods[i]->Country(), goods[j]->Country())) std::swap(goods[i], goods[j]);
+            if (Greater(goods[i].Country(), goods[j].Country())) std::swap(goods[i], goods[j]);
         }
     }
     return goods;
@@ -43,18 +49,18 @@ std::vector<TGood*> ExchangeSorted(std::vector<TGood*> goods) {
 // smaller country turns the queue by one, front to back. The queues, in
 // country order, are the result. O(goods x countries): a second oracle,
 // for registers too long for the quadratic one.
-std::vector<TGood*> QueueSorted(const std::vector<TGood*>& goods) {
+std::vector<TGood> QueueSorted(const std::vector<TGood>& goods) {
     std::vector<std::string> countries;
-    for (const TGood* good : goods) countries.push_back(good->Country());
+    for (const TGood& good : goods) countries.emplace_back(good.Country());
     std::sort(countries.begin(), countries.end(), [](const std::string& a, const std::string& b) { return Greater(b, a); });
     countries.erase(std::unique(countries.begin(), countries.end()), countries.end());
-    std::vector<TGood*> result;
+    std::vector<TGood> result;
     for (const std::string& country : countries) {
-        std::deque<TGood*> queue;
-        for (TGood* good : goods) {
-            if (good->Country() == country) {
+        std::deque<TGood> queue;
+        for (const TGood& good : goods) {
+            if (good.Country() == country) {
                 queue.push_back(good);
-            } else if (Greater(country, good->Country()) && !queue.empty()) {
+            } else if (Greater(country, good.Country()) && !queue.empty()) {
                 queue.push_back(queue.front());
                 queue.pop_front();
             }
@@ -64,21 +70,21 @@ std::vector<TGood*> QueueSorted(const std::vector<TGood*>& goods) {
     return result;
 }
 
-std::vector<TGood*> Positions(const TGoods& goods) {
-    std::vector<TGood*> result;
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) result.push_back(&goods.Get(i));
+std::vector<TGood> Positions(const TGoods& goods) {
+    std::vector<TGood> result;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) result.push_back(goods.Get(i));
     return result;
 }
 
 // Sorts and compares with the oracle; the names tell where they differ.
 void ExpectSameAsExchangeSort(TGoods& goods) {
-    const std::vector<TGood*> expected = ExchangeSorted(Positions(goods));
+    const std::vector<TGood> expected = ExchangeSorted(Positions(goods));
     goods.SortByCountry();
-    const std::vector<TGood*> actual = Positions(goods);
+    const std::vector<TGood> actual = Positions(goods);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        ASSERT_EQ(actual[i], expected[i]) << "position " << i + 1 << ": " << actual[i]->Name() << " instead of "
-                                          << expected[i]->Name();
+        ASSERT_EQ(actual[i], expected[i]) << "position " << i + 1 << ": " << actual[i].Name() << " instead of "
+                                          << expected[i].Name();
     }
 }
 
@@ -114,10 +120,10 @@ std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count,
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     auto goods = std::make_unique<TGoods>();
     for (std::size_t i = 0; i < count; ++i) {
-        auto good = std::make_unique<TGood>();
-        good->SetName("g" + std::to_string(i));
+        TGood good;
+        good.SetName("g" + std::to_string(i));
         const std::string& country = pool[pick(random)];
-        if (!country.empty()) good->SetCountry(country);
+        if (!country.empty()) good.SetCountry(country);
         goods->Add(std::move(good));
     }
     return goods;
@@ -215,9 +221,9 @@ TEST(SortByCountry, TheQueueOracleIsTheExchangeSort) {
     }
 }
 
-// Registers long enough to have their countries placed in slices on
-// several threads: many countries, evenly spread or nearly all one.
-TEST(SortByCountry, MatchesTheQueueOracleOnRegistersLongEnoughForSlices) {
+// Long registers, stored anew in their order: many countries, evenly spread
+// or nearly all one.
+TEST(SortByCountry, MatchesTheQueueOracleOnLongRegisters) {
     std::mt19937 random(2026);
     std::vector<std::string> pool = CountryPool;
     for (int i = 0; pool.size() < 160; ++i) pool.push_back(Cp("Страна ") + std::to_string(i * 37 % 1000));
@@ -225,8 +231,47 @@ TEST(SortByCountry, MatchesTheQueueOracleOnRegistersLongEnoughForSlices) {
     skewed.insert(skewed.end(), pool.begin(), pool.end());
     for (const auto* countries : {&pool, &skewed}) {
         auto goods = RandomGoodsFrom(random, 150000, *countries);
-        const std::vector<TGood*> expected = QueueSorted(Positions(*goods));
+        const std::vector<TGood> expected = QueueSorted(Positions(*goods));
         goods->SortByCountry();
         ASSERT_EQ(Positions(*goods), expected);
     }
+}
+
+// The sort stores the goods anew: every field of every good must arrive
+// whole, also names and countries of the full 32 bytes, goods that share a
+// name, and quantities of every size, and a save must then write the
+// oracle's order.
+TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
+    std::mt19937 random(3232);
+    std::vector<std::string> countries;
+    for (int i = 0; i < 40; ++i) {
+        std::string country(32, static_cast<char>(0xE0 + i % 32));
+        country[31] = static_cast<char>('a' + i % 26);
+        countries.push_back(i % 3 == 0 ? country.substr(0, 1 + static_cast<std::size_t>(i) % 32) : country);
+    }
+    std::uniform_int_distribution<std::size_t> pickCountry(0, countries.size() - 1);
+    std::uniform_int_distribution<std::int32_t> quantity(0, 2147483647);
+    TGoods goods;
+    for (int i = 0; i < 5000; ++i) {
+        TGood good;
+        good.SetName(i % 2 == 0 ? std::string(32, 'n') : Cp("Товар ") + std::to_string(i % 50));
+        good.SetCountry(countries[pickCountry(random)]);
+        good.SetQuantity(quantity(random));
+        goods.Add(std::move(good));
+    }
+    const std::vector<TGood> expected = QueueSorted(Positions(goods));
+    goods.SortByCountry();
+    ASSERT_EQ(Positions(goods), expected);
+
+    TGoods oracle;
+    for (TGood good : expected) oracle.Add(std::move(good));
+    std::string folder = file_bytes::TempRoot() + "/sort-save.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/goods.txt";
+    TTextFile file;
+    file.Assign(path);
+    goods.SaveToFile(file);
+    EXPECT_EQ(file_bytes::ReadBytes(path), goods_testing::SavedForm(oracle));
+    ::unlink(path.c_str());
+    ::rmdir(folder.c_str());
 }

@@ -153,11 +153,11 @@ protected:
     std::string FScratch;
 };
 
-std::unique_ptr<TGood> MakeGood(const std::string& name, const std::string& country, std::int32_t quantity) {
-    auto good = std::make_unique<TGood>();
-    good->SetName(name);
-    good->SetCountry(country);
-    good->SetQuantity(quantity);
+TGood MakeGood(const std::string& name, const std::string& country, std::int32_t quantity) {
+    TGood good;
+    good.SetName(name);
+    good.SetCountry(country);
+    good.SetQuantity(quantity);
     return good;
 }
 

@@ -24,11 +24,11 @@ inline std::unique_ptr<TGoods> Make(char which) {
     auto goods = std::make_unique<TGoods>();
     const std::int32_t count = which == 'A' ? GoodsCount : GoodsCount + 1;
     for (std::int32_t i = 1; i <= count; ++i) {
-        auto good = std::make_unique<TGood>();
-        good->SetName(stem + std::to_string(i));
+        TGood good;
+        good.SetName(stem + std::to_string(i));
         const std::size_t shift = which == 'A' ? 0 : 3;
-        good->SetCountry(countries[(static_cast<std::size_t>(i) + shift) % 7]);
-        good->SetQuantity(which == 'A' ? i : (i * 7919) % 1000003);
+        good.SetCountry(countries[(static_cast<std::size_t>(i) + shift) % 7]);
+        good.SetQuantity(which == 'A' ? i : (i * 7919) % 1000003);
         goods->Add(std::move(good));
     }
     return goods;

@@ -63,7 +63,8 @@ std::vector<std::string> Snapshot(const TGoods& goods) {
     std::vector<std::string> lines;
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        lines.push_back(good.Name() + "/" + good.Country() + "/" + std::to_string(good.Quantity()));
+        lines.push_back(std::string(good.Name()) + "/" + std::string(good.Country()) + "/" +
+                        std::to_string(good.Quantity()));
     }
     return lines;
 }

@@ -228,7 +228,7 @@ std::vector<TExpectedGood> GoodsOf(const TGoods& goods) {
     std::vector<TExpectedGood> list;
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        list.push_back({good.Name(), good.Country(), good.Quantity()});
+        list.push_back({std::string(good.Name()), std::string(good.Country()), good.Quantity()});
     }
     return list;
 }

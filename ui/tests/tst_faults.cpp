@@ -268,8 +268,9 @@ QByteArray LinesOf(TGoods& goods) {
     QByteArray bytes;
     for (int i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        bytes += QByteArray::fromStdString(good.Name()) + "\r\n" + QByteArray::fromStdString(good.Country()) +
-                 "\r\n" + QByteArray::number(good.Quantity()) + "\r\n";
+        bytes += QByteArray::fromStdString(std::string(good.Name())) + "\r\n" +
+                 QByteArray::fromStdString(std::string(good.Country())) + "\r\n" +
+                 QByteArray::number(good.Quantity()) + "\r\n";
     }
     return bytes;
 }

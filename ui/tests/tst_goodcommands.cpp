@@ -254,7 +254,6 @@ void TestGoodCommands::editKeepsThePosition() {
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickRow(*window.StringGrid1, 2);
-    TGood* const before = &window.Goods().Get(2);
 
     TModalBoxes boxes;
     bool untouched = false;
@@ -273,7 +272,9 @@ void TestGoodCommands::editKeepsThePosition() {
     QCOMPARE(fixture.GoodsFile(),
              GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай чЁрный", "Бразилия", 250}, {"Кофе", "Бразилия", 7}}));
     QCOMPARE(window.Goods().Count(), 3);
-    QVERIFY(&window.Goods().Get(2) != before);
+    QCOMPARE(ToQt(window.Goods().Get(2).Name()), QStringLiteral("Чай чЁрный"));
+    QCOMPARE(ToQt(window.Goods().Get(2).Country()), QStringLiteral("Бразилия"));
+    QCOMPARE(window.Goods().Get(2).Quantity(), 250);
     QCOMPARE(RowTexts(*window.StringGrid1, 2),
              (QStringList{QStringLiteral("Чай чЁрный"), QStringLiteral("Бразилия"), QStringLiteral("250")}));
     QCOMPARE(RowTexts(*window.StringGrid1, 3),
@@ -345,7 +346,7 @@ void TestGoodCommands::cancelledEditChangesNothing() {
     QVERIFY(fixture.Ready());
     TWindow& window = *fixture.Window;
     ClickRow(*window.StringGrid1, 3);
-    TGood* const before = &window.Goods().Get(3);
+    const TGood before = window.Goods().Get(3);
     const auto gridBefore = GridRows(*window.StringGrid1);
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
         Retype(dialog.Edit1, QStringLiteral("Какао"));
@@ -354,7 +355,7 @@ void TestGoodCommands::cancelledEditChangesNothing() {
     });
     QTest::mouseClick(window.BtnGoodEdit, Qt::LeftButton);
     QCOMPARE(fixture.GoodsFile(), kThreeGoods);
-    QCOMPARE(&window.Goods().Get(3), before);
+    QVERIFY(window.Goods().Get(3) == before);
     QCOMPARE(GridRows(*window.StringGrid1), gridBefore);
     QCOMPARE(window.StringGrid1->Row(), 3);
     QVERIFY(window.BtnGoodEdit->isEnabled());

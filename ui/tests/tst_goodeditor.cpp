@@ -1,6 +1,7 @@
 // The good editor dialog on its own: layout, keyboard, the order of the
 // input checks, and what the working good receives.
 #include <memory>
+#include <string_view>
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -30,15 +31,15 @@ std::unique_ptr<TListBox> CountryList(std::initializer_list<const char*> countri
     return list;
 }
 
-std::unique_ptr<TGood> GoodOf(const char* name, const char* country, std::int32_t quantity) {
-    auto good = std::make_unique<TGood>();
-    good->SetName(cp1251::FromUtf8(name));
-    good->SetCountry(cp1251::FromUtf8(country));
-    good->SetQuantity(quantity);
+TGood GoodOf(const char* name, const char* country, std::int32_t quantity) {
+    TGood good;
+    good.SetName(cp1251::FromUtf8(name));
+    good.SetCountry(cp1251::FromUtf8(country));
+    good.SetQuantity(quantity);
     return good;
 }
 
-QString Utf8(const std::string& bytes) {
+QString Utf8(std::string_view bytes) {
     return ToQt(bytes);
 }
 
@@ -266,16 +267,16 @@ void TestGoodEditor::savesNormalisedInputAndKeepsFieldsAsTyped() {
     QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Бразилия"));
     QCOMPARE(dialog.SpinEdit1->Text(), quantityAfter);
     const auto good = dialog.MakeGood();
-    QCOMPARE(Utf8(good->Name()), storedName);
-    QCOMPARE(Utf8(good->Country()), QStringLiteral("Бразилия"));
-    QCOMPARE(good->Quantity(), storedQuantity);
+    QCOMPARE(Utf8(good.Name()), storedName);
+    QCOMPARE(Utf8(good.Country()), QStringLiteral("Бразилия"));
+    QCOMPARE(good.Quantity(), storedQuantity);
 }
 
 void TestGoodEditor::editingShowsTheGoodButNeedsACountryChosen() {
     TGoodEditDialog dialog(nullptr);
     auto countries = CountryList({"Бразилия", "Индия"});
     const auto good = GoodOf("Чай", "Индия", 25);
-    dialog.Setup(good.get(), countries.get());
+    dialog.Setup(&good, countries.get());
     QCOMPARE(dialog.Edit1->text(), QStringLiteral("Чай"));
     QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Индия"));
     QCOMPARE(dialog.ComboBox1->ItemIndex(), -1);
@@ -298,11 +299,11 @@ void TestGoodEditor::editingShowsTheGoodButNeedsACountryChosen() {
     QCOMPARE(TextsOf(boxes), (QStringList{kNotChosen, kNotChosen}));
     QCOMPARE(result, TModalForm::mrOk);
     const auto saved = dialog.MakeGood();
-    QCOMPARE(Utf8(saved->Name()), QStringLiteral("Чай"));
-    QCOMPARE(Utf8(saved->Country()), QStringLiteral("Индия"));
-    QCOMPARE(saved->Quantity(), 25);
+    QCOMPARE(Utf8(saved.Name()), QStringLiteral("Чай"));
+    QCOMPARE(Utf8(saved.Country()), QStringLiteral("Индия"));
+    QCOMPARE(saved.Quantity(), 25);
     // Setup changed neither argument.
-    QCOMPARE(Utf8(good->Country()), QStringLiteral("Индия"));
+    QCOMPARE(Utf8(good.Country()), QStringLiteral("Индия"));
     QCOMPARE(countries->Count(), 2);
 }
 
@@ -310,7 +311,7 @@ void TestGoodEditor::editingAGoodWhoseCountryIsNoLongerListed() {
     TGoodEditDialog dialog(nullptr);
     auto countries = CountryList({"Бразилия", "Индия"});
     const auto good = GoodOf("Рис", "Китай", 3);
-    dialog.Setup(good.get(), countries.get());
+    dialog.Setup(&good, countries.get());
     QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Китай"));
 
     TModalBoxes boxes;
@@ -325,22 +326,22 @@ void TestGoodEditor::editingAGoodWhoseCountryIsNoLongerListed() {
     });
     QCOMPARE(TextsOf(boxes), (QStringList{kNotChosen, kNotChosen}));
     QCOMPARE(result, TModalForm::mrOk);
-    QCOMPARE(Utf8(dialog.MakeGood()->Country()), QStringLiteral("Бразилия"));
+    QCOMPARE(Utf8(dialog.MakeGood().Country()), QStringLiteral("Бразилия"));
 }
 
 void TestGoodEditor::quantityAboveTheRangeIsShownAndSavedLimited() {
     TGoodEditDialog dialog(nullptr);
     auto countries = CountryList({"Индия"});
     const auto good = GoodOf("Чай", "Индия", 5000000);
-    dialog.Setup(good.get(), countries.get());
+    dialog.Setup(&good, countries.get());
     QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("1000000"));
     const int result = RunModal(dialog, [&] {
         ChooseFromList(dialog.ComboBox1, 0);
         Click(dialog.BtnSave);
     });
     QCOMPARE(result, TModalForm::mrOk);
-    QCOMPARE(dialog.MakeGood()->Quantity(), 1000000);
-    QCOMPARE(good->Quantity(), 5000000);
+    QCOMPARE(dialog.MakeGood().Quantity(), 1000000);
+    QCOMPARE(good.Quantity(), 5000000);
 }
 
 void TestGoodEditor::lettersPastedIntoTheQuantitySaveZero() {
@@ -361,7 +362,7 @@ void TestGoodEditor::lettersPastedIntoTheQuantitySaveZero() {
     QCOMPARE(TextsOf(boxes), QStringList());
     QCOMPARE(result, TModalForm::mrOk);
     QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("двенадцать"));
-    QCOMPARE(dialog.MakeGood()->Quantity(), 0);
+    QCOMPARE(dialog.MakeGood().Quantity(), 0);
 }
 
 // The working good keeps what a failed save stored; the next successful
@@ -383,9 +384,9 @@ void TestGoodEditor::failedSavesThenOneThatSucceeds() {
     QCOMPARE(TextsOf(boxes), (QStringList{kNotChosen, kEmpty}));
     QCOMPARE(result, TModalForm::mrOk);
     const auto good = dialog.MakeGood();
-    QCOMPARE(Utf8(good->Name()), QStringLiteral("Кофе"));
-    QCOMPARE(Utf8(good->Country()), QStringLiteral("Германия"));
-    QCOMPARE(good->Quantity(), 9);
+    QCOMPARE(Utf8(good.Name()), QStringLiteral("Кофе"));
+    QCOMPARE(Utf8(good.Country()), QStringLiteral("Германия"));
+    QCOMPARE(good.Quantity(), 9);
 }
 
 void TestGoodEditor::cancelling_data() {
@@ -582,12 +583,11 @@ void TestGoodEditor::makeGoodHandsOutAFreshCopy() {
         Click(dialog.BtnSave);
     });
     QCOMPARE(result, TModalForm::mrOk);
-    const auto first = dialog.MakeGood();
+    auto first = dialog.MakeGood();
     const auto second = dialog.MakeGood();
-    QVERIFY(first.get() != second.get());
-    first->SetName("X");
-    QCOMPARE(Utf8(second->Name()), QStringLiteral("Кофе"));
-    QCOMPARE(Utf8(dialog.MakeGood()->Name()), QStringLiteral("Кофе"));
+    first.SetName("X");
+    QCOMPARE(Utf8(second.Name()), QStringLiteral("Кофе"));
+    QCOMPARE(Utf8(dialog.MakeGood().Name()), QStringLiteral("Кофе"));
 }
 
 QTEST_MAIN(TestGoodEditor)

@@ -170,11 +170,11 @@ void FillCountry(QWidget* modal, const QString& name) {
     Click(dialog->BtnSave);
 }
 
-std::unique_ptr<TGood> GoodOf(const QString& name, const QString& country, std::int32_t quantity) {
-    auto good = std::make_unique<TGood>();
-    good->SetName(Bytes(name));
-    good->SetCountry(Bytes(country));
-    good->SetQuantity(quantity);
+TGood GoodOf(const QString& name, const QString& country, std::int32_t quantity) {
+    TGood good;
+    good.SetName(Bytes(name));
+    good.SetCountry(Bytes(country));
+    good.SetQuantity(quantity);
     return good;
 }
 
@@ -364,8 +364,8 @@ void TLoadTest::commandsOnALargeRegister() {
     QCOMPARE(grid.RowCount(), alone.Count() + 2);
     QCOMPARE(grid.Row(), grid.RowCount() - 1);
     for (std::int32_t row = 1; row <= alone.Count(); row += 997) {
-        QCOMPARE(grid.Cells(0, row), alone.Get(row).Name());
-        QCOMPARE(grid.Cells(1, row), alone.Get(row).Country());
+        QCOMPARE(grid.Cells(0, row), std::string(alone.Get(row).Name()));
+        QCOMPARE(grid.Cells(1, row), std::string(alone.Get(row).Country()));
     }
 
     QVERIFY(afterFirst.Held > 0);

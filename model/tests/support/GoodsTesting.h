@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,12 +32,11 @@ std::string MessageOf(TAction&& action) {
 }
 
 // A good filled through its setters from UTF-8 texts.
-inline std::unique_ptr<TGood> MakeGood(std::string_view name, std::string_view country,
-                                       std::int32_t quantity) {
-    auto good = std::make_unique<TGood>();
-    good->SetName(Cp(name));
-    good->SetCountry(Cp(country));
-    good->SetQuantity(quantity);
+inline TGood MakeGood(std::string_view name, std::string_view country, std::int32_t quantity) {
+    TGood good;
+    good.SetName(Cp(name));
+    good.SetCountry(Cp(country));
+    good.SetQuantity(quantity);
     return good;
 }
 
@@ -46,9 +45,16 @@ inline std::string SavedForm(const TGoods& goods) {
     std::string bytes;
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        bytes += good.Name() + "\r\n" + good.Country() + "\r\n" + std::to_string(good.Quantity()) + "\r\n";
+        bytes.append(good.Name()).append("\r\n").append(good.Country()).append("\r\n");
+        bytes.append(std::to_string(good.Quantity())).append("\r\n");
     }
     return bytes;
 }
 
 }  // namespace goods_testing
+
+// How a test that fails prints a good.
+inline void PrintTo(const TGood& good, std::ostream* out) {
+    *out << '{' << cp1251::ToUtf8(good.Name()) << " | " << cp1251::ToUtf8(good.Country())
+         << " | " << good.Quantity() << '}';
+}
