@@ -2,7 +2,7 @@
 // bytes written, the error codes, the safe save and the kept copies.
 #include "Errors.h"
 #include "TextFile.h"
-#include "TextFileSys.h"
+#include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 
@@ -29,8 +29,8 @@ using file_bytes::WriteBytes;
 namespace {
 
 namespace fs = std::filesystem;
-using textfile_detail::DefaultSysCalls;
-using textfile_detail::TSysOverride;
+using filesys::DefaultSysCalls;
+using filesys::TSysOverride;
 
 // Names the instances of a table after its cases.
 struct CaseName {
@@ -646,14 +646,14 @@ int FailFchmod(int, mode_t) {
 
 struct TFailureCase {
     const char* Name;
-    void (*Install)(textfile_detail::TSysCalls& calls);
+    void (*Install)(filesys::TSysCalls& calls);
     TInjection Setting;
     int Code;
 };
 
 std::vector<TFailureCase> FailureCases() {
-    const auto openTemporary = [](textfile_detail::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
-    const auto write = [](textfile_detail::TSysCalls& calls) { calls.Write = &InjectedWrite; };
+    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
+    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &InjectedWrite; };
     return {
         {"CreateDenied", openTemporary, {EACCES, 0, -1}, 5},
         {"CreateTooManyFiles", openTemporary, {EMFILE, 0, -1}, 4},

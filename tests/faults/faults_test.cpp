@@ -27,7 +27,7 @@
 #include "Errors.h"
 #include "Goods.h"
 #include "TextFile.h"
-#include "TextFileSys.h"
+#include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/GoodsTesting.h"
 #include "support/FileBytes.h"
@@ -43,9 +43,9 @@ using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
 using goods_testing::SavedForm;
-using textfile_detail::DefaultSysCalls;
-using textfile_detail::TSysCalls;
-using textfile_detail::TSysOverride;
+using filesys::DefaultSysCalls;
+using filesys::TSysCalls;
+using filesys::TSysOverride;
 
 // Whether the file holds exactly these bytes; tells sizes and the first
 // difference rather than printing whole registers.
