@@ -13,8 +13,9 @@ int PosixFstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 }  // namespace
 
 TSysCalls DefaultSysCalls() noexcept {
-    return TSysCalls{&PosixOpen, &::read,     &::write,    &::fsync,    &::close,  &::rename,
-                     &::unlink,  &PosixFstat, &PosixLstat, &::readlink, &::fchmod, &::fchown};
+    return TSysCalls{&PosixOpen, &::read,     &::write,    &::fsync,    &::close,     &::rename,
+                     &::unlink,  &PosixFstat, &PosixLstat, &::readlink, &::fchmod,    &::fchown,
+                     &::link,    &::ftruncate, &::lseek,   &::mkdir};
 }
 
 TSysCalls& Sys() noexcept {

@@ -36,6 +36,10 @@ struct TSysCalls {
     ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
     int (*Fchmod)(int fd, mode_t mode);
     int (*Fchown)(int fd, uid_t owner, gid_t group);
+    int (*Link)(const char* from, const char* to);
+    int (*Ftruncate)(int fd, off_t size);
+    off_t (*Lseek)(int fd, off_t offset, int whence);
+    int (*Mkdir)(const char* path, mode_t mode);
 };
 
 // The POSIX calls.

@@ -118,15 +118,31 @@ struct TTextFile::TImpl {
         if (Pending()) return;
         Abandon();
         const int fd = filesys::OpenFile(FPath, O_RDONLY);
-        if (fd < 0) return RecordErrno(errno, TOpening::ForReading);
+        if (fd < 0) {
+            const int error = errno;
+            RememberMissing(error);
+            return RecordErrno(error, TOpening::ForReading);
+        }
         struct stat info {};
         if (filesys::Sys().Fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
             const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
             filesys::CloseQuietly(fd);
+            FSave.Forget();
             return RecordErrno(error, TOpening::ForReading);
         }
+        FSave.Remember(TFileIdentity::Of(info));
         FReader.Open(fd, static_cast<std::int64_t>(info.st_size));
         FMode = TMode::Reading;
+    }
+
+    // A save compares the file with what the last load found: none, when
+    // the file is missing; when it could not be opened, nothing is known.
+    void RememberMissing(int error) noexcept {
+        if (error == ENOENT) {
+            FSave.Remember(TFileIdentity::Absent());
+        } else {
+            FSave.Forget();
+        }
     }
 
     bool CanRead() {
@@ -216,6 +232,7 @@ TTextFile::~TTextFile() = default;
 
 void TTextFile::Assign(std::string path) {
     FImpl->Abandon();
+    FImpl->FSave.Forget();
     FImpl->FPath = std::move(path);
 }
 

@@ -578,9 +578,12 @@ TEST_F(TextFileTest, UnreadableFileIsCode5) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-TEST_F(TextFileTest, UnwritableFolderIsCode5) {
+// A writable file there is rewritten in place, with a copy in the cache
+// folder; without one (it cannot be made in the folder) the save is refused.
+TEST_F(TextFileTest, UnwritableFolderWithoutACacheFolderIsCode5) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
+    ::setenv("XDG_CACHE_HOME", PathOf("cache").c_str(), 1);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     EXPECT_EQ(SaveGoods("new\r\n"), 5);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
