@@ -313,6 +313,11 @@ TEST_F(SafeSaveTest, WithoutAKnownFileNothingIsCompared) {
     file.Assign(Goods());
     EXPECT_EQ(Save(file, "ours again\r\n"), 0);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "other.txt"}));
+
+    // Once it has written the file, it knows it.
+    WriteBytes(Goods(), "outside\r\n");
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
 }
 
 // The outside file is kept once, even when the save after the copy fails.
@@ -517,6 +522,11 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
 
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+
+    // With a cache folder again, the same file is saved.
+    ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
