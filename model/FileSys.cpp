@@ -1,5 +1,6 @@
 #include "FileSys.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,13 +10,16 @@ namespace {
 int PosixOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int PosixLstat(const char* path, struct stat* info) { return ::lstat(path, info); }
 int PosixFstat(int fd, struct stat* info) { return ::fstat(fd, info); }
+int PosixRenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 
 }  // namespace
 
 TSysCalls DefaultSysCalls() noexcept {
     return TSysCalls{&PosixOpen, &::read,     &::write,    &::fsync,    &::close,     &::rename,
                      &::unlink,  &PosixFstat, &PosixLstat, &::readlink, &::fchmod,    &::fchown,
-                     &::link,    &::ftruncate, &::lseek,   &::mkdir};
+                     &::link,    &PosixRenameNoReplace, &::ftruncate, &::lseek, &::mkdir};
 }
 
 TSysCalls& Sys() noexcept {

@@ -37,6 +37,8 @@ struct TSysCalls {
     int (*Fchmod)(int fd, mode_t mode);
     int (*Fchown)(int fd, uid_t owner, gid_t group);
     int (*Link)(const char* from, const char* to);
+    // rename that fails with EEXIST instead of replacing an existing file.
+    int (*RenameNoReplace)(const char* from, const char* to);
     int (*Ftruncate)(int fd, off_t size);
     off_t (*Lseek)(int fd, off_t offset, int whence);
     int (*Mkdir)(const char* path, mode_t mode);

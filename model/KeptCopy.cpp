@@ -34,13 +34,21 @@ int WriteTemporary(int source, const std::string& temporary, mode_t mode) {
     return error;
 }
 
-// A second name for the temporary, the first of the series that is free:
-// link never replaces an existing file.
-int LinkToFreeName(const std::string& temporary, const TCopyNames& names, std::string& made) {
+// Gives the temporary the name, unless a file has it already (EEXIST).
+// link never replaces a file; where the file system has no links (FAT), a
+// rename that may not replace one does the same.
+int TakeName(const std::string& temporary, const std::string& name) {
+    if (Sys().Link(temporary.c_str(), name.c_str()) == 0) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    return Sys().RenameNoReplace(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
+// The temporary takes the first name of the series that is free.
+int TakeFreeName(const std::string& temporary, const TCopyNames& names, std::string& made) {
     for (int number = 0;; ++number) {
         made = names(number);
-        if (Sys().Link(temporary.c_str(), made.c_str()) == 0) return 0;
-        if (errno != EEXIST) return errno;
+        const int error = TakeName(temporary, made);
+        if (error != EEXIST) return error;
     }
 }
 
@@ -50,7 +58,7 @@ int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& na
                   std::string& made) {
     made.clear();
     int error = WriteTemporary(source, temporary, mode);
-    if (error == 0) error = LinkToFreeName(temporary, names, made);
+    if (error == 0) error = TakeFreeName(temporary, names, made);
     if (error != 0) {
         made.clear();
         UnlinkQuietly(temporary);

@@ -213,6 +213,28 @@ TEST_F(SafeSaveTest, ACopyThatCannotTakeItsNameFailsTheSave) {
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
 }
 
+// A file system without links (FAT): the whole copy is renamed to its
+// name, by a rename that never replaces a copy already there.
+TEST_F(SafeSaveTest, WithoutLinksTheCopyIsRenamedWithoutReplacing) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(Goods() + ".bak", "an earlier copy");
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    LinkSeen = {};
+    LinkSeen.Errno = EPERM;
+    {
+        TSysOverride guard;
+        guard.Calls().Link = &WatchedLink;
+        EXPECT_EQ(Save(file, "new\r\n"), 0);
+    }
+    EXPECT_EQ(LinkSeen.Calls, 2);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "an earlier copy");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "old\r\n");
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak", "goods.txt.bak.1"}));
+}
+
 // ---- a file changed from outside is kept ---------------------------------------------
 
 struct TOutsideCase {
