@@ -113,15 +113,31 @@ int TSafeSave::ProbeTarget(struct stat& target, bool& exists) const {
 }
 
 // Copies the file, byte for byte, to the first free name of goods.txt.bak,
-// goods.txt.bak.1, ..., through the temporary's name. Returns 0 or the errno.
+// goods.txt.bak.1, ..., through the temporary's name. In a folder that
+// refuses new files the copy goes to the cache folder instead, where it
+// stays. Returns 0 or the errno.
 int TSafeSave::KeepCopy(const struct stat& target) const {
     const int in = OpenFile(FTargetPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return errno;
     std::string made;
     const auto names = [this](int number) { return CopyName(number); };
-    const int error = KeepWholeCopy(in, FTargetPath + ".tmp", names, target.st_mode & 0777, made);
+    int error = KeepWholeCopy(in, FTargetPath + ".tmp", names, target.st_mode & 0777, made);
+    if (FolderRefuses(error)) error = KeepCopyInCache(in, error);
     CloseQuietly(in);
     return error;
+}
+
+// The kept copy in the cache folder: the register's name there with .bak,
+// .bak.1, ... Returns 0, or the folder's refusal when there is no cache
+// folder, or the errno of the copy.
+int TSafeSave::KeepCopyInCache(int in, int refusal) const {
+    std::string folder;
+    if (cache_folder::Make(folder) != 0) return refusal;
+    if (Sys().Lseek(in, 0, SEEK_SET) != 0) return errno;
+    const std::string name = folder + "/" + cache_folder::CopyNameOf(FTargetPath) + ".bak";
+    const auto names = [&name](int number) { return number == 0 ? name : name + "." + std::to_string(number); };
+    std::string made;
+    return KeepWholeCopy(in, name + ".tmp", names, 0600, made);
 }
 
 // goods.txt.bak for the first copy, then goods.txt.bak.1, .bak.2, ...

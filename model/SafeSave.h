@@ -30,7 +30,9 @@
 // A whole copy of it is first kept in the user's cache folder (see
 // CacheFolder.h) and synced; Commit truncates the file to the new content,
 // syncs it and only then removes that copy. Whatever goes wrong after the
-// file was touched, the copy stays there.
+// file was touched, the copy stays there. A copy to keep aside that such a
+// folder refuses is kept in the cache folder too, as the register's name
+// there with .bak, .bak.1, ..., and stays.
 //
 // What it guarantees when anything fails:
 // - Until Commit's rename the file keeps its previous content, whatever
@@ -90,6 +92,7 @@ public:
 private:
     int ProbeTarget(struct stat& target, bool& exists) const;
     int KeepCopy(const struct stat& target) const;
+    int KeepCopyInCache(int in, int refusal) const;
     std::string CopyName(int number) const;
     int OpenTemporary(mode_t mode, int& fd);
     int SetUpTemporary(int fd, const struct stat& target, bool exists);

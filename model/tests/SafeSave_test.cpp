@@ -496,6 +496,30 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
+// A copy to keep aside, in a folder that refuses it: it is kept in the
+// cache folder, and stays there; the save goes on in place.
+TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "loaded\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    WriteBytes(Goods(), "outside\r\n");
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_FALSE(file.PreservePending());
+
+    EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
+    const std::string kept = CacheCopyName() + ".bak";
+    EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
+    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept), "outside\r\n");
+    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept + ".1"), "ours\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
 // The cache folder is made when missing, with mode 0700; without XDG_CACHE_HOME
 // it is ~/.cache/zakromnik.
 TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
