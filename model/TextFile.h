@@ -12,7 +12,12 @@
 //
 // Writing is safe: Rewrite starts a new file beside the bound one, and only
 // Close, after flushing it to the disk, puts it in place with one atomic
-// rename. Until then the bound file keeps its previous content.
+// rename. Until then the bound file keeps its previous content. A bound file
+// that another program has changed since this text file last read or wrote
+// it is kept aside first, as PreserveOnNextRewrite keeps it. In a folder
+// that refuses the new file, a writable bound file is rewritten in place,
+// with a copy in the user's cache folder until the rewrite is durable
+// (SafeSave.h).
 #pragma once
 
 #include <cstddef>

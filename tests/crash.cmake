@@ -11,4 +11,7 @@ if(BUILD_TESTING)
   add_dependencies(crash_test crash_saver)
   add_test(NAME crash.KilledMidSave COMMAND crash_test $<TARGET_FILE:crash_saver> 120)
   set_tests_properties(crash.KilledMidSave PROPERTIES TIMEOUT 90)
+  # The same while each save first keeps its copy aside: every copy found is whole.
+  add_test(NAME crash.KilledMidBackup COMMAND crash_test $<TARGET_FILE:crash_saver> 120 --backup)
+  set_tests_properties(crash.KilledMidBackup PROPERTIES TIMEOUT 90)
 endif()

@@ -2,7 +2,7 @@
 // bytes written, the error codes, the safe save and the kept copies.
 #include "Errors.h"
 #include "TextFile.h"
-#include "TextFileSys.h"
+#include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 
@@ -29,8 +29,8 @@ using file_bytes::WriteBytes;
 namespace {
 
 namespace fs = std::filesystem;
-using textfile_detail::DefaultSysCalls;
-using textfile_detail::TSysOverride;
+using filesys::DefaultSysCalls;
+using filesys::TSysOverride;
 
 // Names the instances of a table after its cases.
 struct CaseName {
@@ -578,9 +578,12 @@ TEST_F(TextFileTest, UnreadableFileIsCode5) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-TEST_F(TextFileTest, UnwritableFolderIsCode5) {
+// A writable file there is rewritten in place, with a copy in the cache
+// folder; without one (it cannot be made in the folder) the save is refused.
+TEST_F(TextFileTest, UnwritableFolderWithoutACacheFolderIsCode5) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
+    ::setenv("XDG_CACHE_HOME", PathOf("cache").c_str(), 1);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     EXPECT_EQ(SaveGoods("new\r\n"), 5);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
@@ -646,14 +649,14 @@ int FailFchmod(int, mode_t) {
 
 struct TFailureCase {
     const char* Name;
-    void (*Install)(textfile_detail::TSysCalls& calls);
+    void (*Install)(filesys::TSysCalls& calls);
     TInjection Setting;
     int Code;
 };
 
 std::vector<TFailureCase> FailureCases() {
-    const auto openTemporary = [](textfile_detail::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
-    const auto write = [](textfile_detail::TSysCalls& calls) { calls.Write = &InjectedWrite; };
+    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
+    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &InjectedWrite; };
     return {
         {"CreateDenied", openTemporary, {EACCES, 0, -1}, 5},
         {"CreateTooManyFiles", openTemporary, {EMFILE, 0, -1}, 4},

@@ -8,8 +8,12 @@
 // and its process id (a native int) when it starts, and 's' after every
 // completed save; when it has ended, this process writes 'k'. A failed save
 // writes 'e' and its message to standard error. End of input ends it.
+//
+// With --keep-copy every save first keeps the file as it is aside
+// (goods.txt.bak, .bak.1, ...), as the first save after a failed load does.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +29,7 @@ void Tell(const void* bytes, std::size_t size) {
 
 void Tell(char what) { Tell(&what, 1); }
 
-[[noreturn]] void SaveInTurnForever(const TGoods& first, const TGoods& second, const char* path) {
+[[noreturn]] void SaveInTurnForever(const TGoods& first, const TGoods& second, const char* path, bool keepCopy) {
     const int pid = static_cast<int>(::getpid());
     Tell('r');
     Tell(&pid, sizeof pid);
@@ -33,6 +37,7 @@ void Tell(char what) { Tell(&what, 1); }
     file.Assign(path);
     for (bool nextIsFirst = true;; nextIsFirst = !nextIsFirst) {
         try {
+            if (keepCopy) file.PreserveOnNextRewrite();
             (nextIsFirst ? first : second).SaveToFile(file);
         } catch (const Exception& error) {
             Tell('e');
@@ -46,8 +51,9 @@ void Tell(char what) { Tell(&what, 1); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: crash_saver GOODS_FILE\n");
+    const bool keepCopy = argc == 3 && std::string_view(argv[2]) == "--keep-copy";
+    if (argc != 2 && !keepCopy) {
+        std::fprintf(stderr, "usage: crash_saver GOODS_FILE [--keep-copy]\n");
         return 2;
     }
     const auto a = crash_register::Make('A');
@@ -57,8 +63,8 @@ int main(int argc, char** argv) {
         const pid_t saver = ::fork();
         if (saver < 0) return 3;
         if (saver == 0) {
-            if (command == 'A') SaveInTurnForever(*a, *b, argv[1]);
-            SaveInTurnForever(*b, *a, argv[1]);
+            if (command == 'A') SaveInTurnForever(*a, *b, argv[1], keepCopy);
+            SaveInTurnForever(*b, *a, argv[1], keepCopy);
         }
         int status = 0;
         while (::waitpid(saver, &status, 0) < 0) {

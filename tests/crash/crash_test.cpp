@@ -7,7 +7,11 @@
 // forks a saving process for every kill. The kills run in a few lanes at
 // once, each with a saver program and a folder of its own.
 //
-//   crash_test SAVER [KILLS]      ZAK_CRASH_SEED=n repeats a run's delays.
+// With --backup every save first keeps a copy of the file aside, and the
+// kills fall while that copy is made: every goods.txt.bak* found after a
+// kill must be whole, byte for byte A or B (it is then removed).
+//
+//   crash_test SAVER [KILLS] [--backup]   ZAK_CRASH_SEED=n repeats a run's delays.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -58,7 +62,7 @@ std::uint64_t SeedOfThisRun() {
 // started, and killed, one at a time.
 class TSaverProgram {
 public:
-    TSaverProgram(const std::string& program, const std::string& goodsPath) {
+    TSaverProgram(const std::string& program, const std::string& goodsPath, bool keepCopy) {
         int commands[2];
         int reports[2];
         // Close-on-exec: the programs of the other lanes must not hold these ends.
@@ -69,7 +73,8 @@ public:
             ::dup2(commands[0], STDIN_FILENO);
             ::dup2(reports[1], STDOUT_FILENO);
             for (const int end : {commands[0], commands[1], reports[0], reports[1]}) ::close(end);
-            ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), static_cast<char*>(nullptr));
+            const char* const option = keepCopy ? "--keep-copy" : nullptr;
+            ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), option, static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         ::close(commands[0]);
@@ -134,8 +139,8 @@ private:
 
 class TCrashRun {
 public:
-    TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane)
-        : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane) {
+    TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane, bool backup)
+        : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane), FBackup(backup) {
         std::string pattern = TempRoot() + "/zak-crash-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
@@ -167,10 +172,12 @@ public:
 
 private:
     // Each saver is killed after a random delay from the start of its first
-    // save, spread over its first two saves. Its first save writes the
-    // content that the file does not hold, so that every save is a change.
+    // save, spread over its first two saves (or, with --backup, over twice
+    // the time of keeping the copy, which each save does first). Its first
+    // save writes the content that the file does not hold, so that every
+    // save is a change.
     void KillAtRandom(TClock::time_point start) {
-        std::uniform_int_distribution<std::int64_t> delay(0, 2 * FSaveMicroseconds);
+        std::uniform_int_distribution<std::int64_t> delay(0, 2 * KillWindowMicroseconds());
         while (FKills < FKillsWanted && FFaults.empty() && TClock::now() - start < TimeBudget) {
             const pid_t saver = FProgram->StartSaver(FHeld == 'A' ? 'B' : 'A');
             if (saver == 0) return Fault("the saver did not start");
@@ -204,10 +211,32 @@ private:
         return true;
     }
 
+    std::int64_t KillWindowMicroseconds() const { return FBackup ? FCopyMicroseconds : FSaveMicroseconds; }
+
+    // The time that keeping the copy takes: a save that keeps it and stops.
+    bool TimeTheCopy() {
+        const auto from = TClock::now();
+        for (int copy = 0; copy < CalibrationSaves; ++copy) {
+            TTextFile file;
+            file.Assign(FGoodsPath);
+            file.PreserveOnNextRewrite();
+            file.Rewrite();
+            if (file.IOResult() != 0) return Fail("the copy could not be kept");
+            file.Discard();
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from);
+        FCopyMicroseconds = std::max<std::int64_t>(1, took.count() / CalibrationSaves);
+        for (const auto& entry : fs::directory_iterator(FFolder)) {
+            if (entry.path().filename() != "goods.txt") fs::remove(entry.path());
+        }
+        return true;
+    }
+
     // A save's duration, from a saver that runs a few saves undisturbed.
     // Its kill is the first of the run.
     bool Calibrate() {
-        FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath);
+        if (FBackup && !TimeTheCopy()) return false;
+        FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath, FBackup);
         const pid_t saver = FProgram->StartSaver('B');
         if (saver == 0) return Fail("the saver did not start");
         const auto from = TClock::now();
@@ -226,7 +255,12 @@ private:
         FSavesSeen += savesAfterLastReport;
         std::vector<std::string> others;
         for (const auto& entry : fs::directory_iterator(FFolder)) {
-            if (entry.path().filename() != "goods.txt") others.push_back(entry.path().filename());
+            const std::string name = entry.path().filename();
+            if (name.starts_with("goods.txt.bak")) {
+                CheckCopy(name);
+            } else if (name != "goods.txt") {
+                others.push_back(name);
+            }
         }
         if (!others.empty()) ++FLeftTemporary;
         if (others.size() > 1) Fault("kill " + std::to_string(FKills) + ": " + Joined(others) + " beside goods.txt");
@@ -236,6 +270,18 @@ private:
         if (bytes == FContentA) ++FFoundA, FHeld = 'A';
         else if (bytes == FContentB) ++FFoundB, FHeld = 'B';
         else Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
+    }
+
+    // A kept copy is whole: A or B byte for byte. It goes, so that the next
+    // kill finds only what the next saver made.
+    void CheckCopy(const std::string& name) {
+        const std::string path = FFolder + "/" + name;
+        const std::string bytes = ReadBytes(path);
+        ++FCopiesFound;
+        if (bytes != FContentA && bytes != FContentB) {
+            Fault("kill " + std::to_string(FKills) + ": " + name + " is not whole: " + Diagnosis(bytes));
+        }
+        fs::remove(path);
     }
 
     // After all the kills, one save that runs to its end leaves only the
@@ -276,6 +322,12 @@ private:
         std::printf("crash lane %d: goods.txt held A after %d kills and B after %d; %d kills left a temporary beside "
                     "it; the killed savers had completed %d saves\n",
                     FLane, FFoundA, FFoundB, FLeftTemporary, FSavesSeen);
+        if (FBackup) {
+            std::printf("crash lane %d: keeping the copy takes %lld us, the kills fall 0..%lld us after the save's "
+                        "start; %d copies found after the kills, each checked whole\n",
+                        FLane, static_cast<long long>(FCopyMicroseconds), static_cast<long long>(2 * FCopyMicroseconds),
+                        FCopiesFound);
+        }
         for (const std::string& fault : FFaults) std::printf("crash lane %d: FAULT: %s\n", FLane, fault.c_str());
         std::fflush(stdout);
     }
@@ -295,7 +347,10 @@ private:
     std::string FGoodsPath;
     std::string FContentA;
     std::string FContentB;
+    bool FBackup;
     std::int64_t FSaveMicroseconds = 0;
+    std::int64_t FCopyMicroseconds = 0;
+    int FCopiesFound = 0;
     int FKills = 0;
     char FHeld = 'A';  // what goods.txt held after the last kill
     int FFoundA = 0;
@@ -309,10 +364,11 @@ private:
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: crash_test SAVER [KILLS]\n");
+        std::fprintf(stderr, "usage: crash_test SAVER [KILLS] [--backup]\n");
         return 2;
     }
     const int kills = argc > 2 ? std::atoi(argv[2]) : 120;
+    const bool backup = argc > 3 && std::string(argv[3]) == "--backup";
     const std::uint64_t seed = SeedOfThisRun();
     std::printf("crash: seed %llu (ZAK_CRASH_SEED=%llu repeats the delays)\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed));
@@ -321,7 +377,7 @@ int main(int argc, char** argv) {
     const auto start = TClock::now();
     std::vector<std::unique_ptr<TCrashRun>> lanes;
     for (int lane = 0; lane < Lanes; ++lane) {
-        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes, seed + static_cast<std::uint64_t>(lane), lane));
+        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes, seed + static_cast<std::uint64_t>(lane), lane, backup));
     }
     std::vector<char> passed(Lanes, 0);
     std::vector<std::thread> threads;

@@ -27,7 +27,7 @@
 #include "Errors.h"
 #include "Goods.h"
 #include "TextFile.h"
-#include "TextFileSys.h"
+#include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/GoodsTesting.h"
 #include "support/FileBytes.h"
@@ -43,9 +43,9 @@ using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
 using goods_testing::SavedForm;
-using textfile_detail::DefaultSysCalls;
-using textfile_detail::TSysCalls;
-using textfile_detail::TSysOverride;
+using filesys::DefaultSysCalls;
+using filesys::TSysCalls;
+using filesys::TSysOverride;
 
 // Whether the file holds exactly these bytes; tells sizes and the first
 // difference rather than printing whole registers.
@@ -88,6 +88,10 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         FFolder = pattern;
         FPath = FFolder + "/goods.txt";
+        // A save in place keeps its copy in a cache folder of the test's own.
+        FCacheHome = FFolder + "-cache";
+        ASSERT_EQ(::mkdir(FCacheHome.c_str(), 0700), 0);
+        ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
         FOld = Cp("Сахар\r\nБразилия\r\n120\r\nЧай\r\nИндия\r\n0\r\n");
         WriteBytes(FPath, FOld);
         for (std::int32_t i = 1; i <= 20000; ++i) {
@@ -100,6 +104,17 @@ protected:
         std::error_code ignored;
         fs::permissions(FFolder, fs::perms::owner_all, ignored);
         fs::remove_all(FFolder, ignored);
+        fs::remove_all(FCacheHome, ignored);
+    }
+
+    // What the cache folder holds: nothing once a save in place is over.
+    std::vector<std::string> CacheListing() const {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(FCacheHome + "/zakromnik", missing)) {
+            names.push_back(entry.path().filename());
+        }
+        return names;
     }
 
     std::vector<std::string> Listing() const {
@@ -113,6 +128,7 @@ protected:
     std::string Load(TGoods& goods) { return Outcome(MessageOf([&] { goods.LoadFromFile(FFile); })); }
 
     std::string FFolder;
+    std::string FCacheHome;
     std::string FPath;
     std::string FOld;
     TTextFile FFile;
@@ -153,7 +169,7 @@ bool IsTheTemporary(int fd) {
 
 // The opens of a save, told apart by their path and flags.
 int OpenTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, ".tmp")) return Failing();
+    if (EndsWith(path, "/goods.txt.tmp")) return Failing();
     return DefaultSysCalls().Open(path, flags, mode);
 }
 int OpenForTheProbe(const char* path, int flags, mode_t mode) {
@@ -226,13 +242,14 @@ std::vector<TFault> Faults() {
     const auto renamed = TAfter::NewContent;
     const std::string io = "I/O error ";
     return {
-        // Opening the new file beside goods.txt.
-        {"CreateDenied", temporary, {EACCES}, "File access denied", old},
-        {"CreateNotPermitted", temporary, {EPERM}, "File access denied", old},
+        // Opening the new file beside goods.txt. A folder that refuses it
+        // has the writable file rewritten in place.
+        {"CreateDenied", temporary, {EACCES}, "", renamed},
+        {"CreateNotPermitted", temporary, {EPERM}, "", renamed},
         {"CreateTooManyOpenFiles", temporary, {EMFILE}, "Too many open files", old},
         {"CreateTooManyFilesInTheSystem", temporary, {ENFILE}, "Too many open files", old},
         {"CreateDiskFull", temporary, {ENOSPC}, "I/O error 112", old},
-        {"CreateReadOnlyDisk", temporary, {EROFS}, "File access denied", old},
+        {"CreateReadOnlyDisk", temporary, {EROFS}, "", renamed},
         {"CreateFails", temporary, {EIO}, "I/O error 1005", old},
         // The test of goods.txt itself before anything is written.
         {"ProbeDenied", probe, {EACCES}, "File access denied", old},
@@ -286,6 +303,7 @@ TEST_P(InjectedSaveFault, KeepsTheFileTheGoodsAndNothingBeside) {
     EXPECT_EQ(message, fault.Message);
     EXPECT_TRUE(Holds(FPath, fault.After == TAfter::OldContent ? FOld : SavedForm(FGoods)));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     EXPECT_EQ(OpenDescriptors(), descriptors) << "the save left a descriptor open";
     EXPECT_TRUE(Snapshot(FGoods) == FBefore) << "the save changed the collection";
 
@@ -345,11 +363,25 @@ TEST_F(GoodsFileAsNobody, ReadOnlyFileAfterAFailedLoadStaysAndNoCopyIsLeft) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
-TEST_F(GoodsFileAsNobody, ReadOnlyFolderRefusesTheSaveAndStays) {
+// The file is writable, the folder is not: the file is rewritten in place.
+TEST_F(GoodsFileAsNobody, ReadOnlyFolderSavesTheWritableFileInPlace) {
     if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    EXPECT_EQ(Save(), "");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_TRUE(Holds(FPath, SavedForm(FGoods)));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+}
+
+// Without a cache folder for the copy the save is refused, and the file stays.
+TEST_F(GoodsFileAsNobody, ReadOnlyFolderWithoutACacheFolderRefusesTheSave) {
+    if (asnobody::RerunAsNobody()) return;
+    ASSERT_EQ(::chmod(FCacheHome.c_str(), 0500), 0);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     EXPECT_EQ(Save(), "File access denied");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(FCacheHome.c_str(), 0700), 0);
     EXPECT_TRUE(Holds(FPath, FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }

@@ -1,0 +1,121 @@
+// The operating-system calls of the text file, and what their failures mean
+// to it.
+//
+// Every call goes through one table, Sys(), so that tests can make any of
+// them fail; the defaults are the POSIX calls themselves. A test replaces
+// entries for the time of one scope:
+//
+//     filesys::TSysOverride guard;
+//     guard.Calls().Fsync = [](int) { errno = EIO; return -1; };
+//
+// The guard restores the previous table when it goes out of scope.
+//
+// ErrorCodeOf is the one translation of errno values into the text file's
+// error codes; the small helpers below make the calls the way every part of
+// the text file needs them (again after EINTR, whole writes, ...).
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace filesys {
+
+struct TSysCalls {
+    int (*Open)(const char* path, int flags, mode_t mode);
+    ssize_t (*Read)(int fd, void* buffer, size_t size);
+    ssize_t (*Write)(int fd, const void* buffer, size_t size);
+    int (*Fsync)(int fd);
+    int (*Close)(int fd);
+    int (*Rename)(const char* from, const char* to);
+    int (*Unlink)(const char* path);
+    int (*Fstat)(int fd, struct stat* info);
+    int (*Lstat)(const char* path, struct stat* info);
+    ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
+    int (*Fchmod)(int fd, mode_t mode);
+    int (*Fchown)(int fd, uid_t owner, gid_t group);
+    int (*Link)(const char* from, const char* to);
+    // rename that fails with EEXIST instead of replacing an existing file.
+    int (*RenameNoReplace)(const char* from, const char* to);
+    int (*Ftruncate)(int fd, off_t size);
+    off_t (*Lseek)(int fd, off_t offset, int whence);
+    int (*Mkdir)(const char* path, mode_t mode);
+};
+
+// The POSIX calls.
+TSysCalls DefaultSysCalls() noexcept;
+
+// The table in use.
+TSysCalls& Sys() noexcept;
+
+// Replaces entries of the table for one scope; not for concurrent use.
+class TSysOverride {
+public:
+    TSysOverride() noexcept : FSaved(Sys()) {}
+    ~TSysOverride() { Sys() = FSaved; }
+    TSysOverride(const TSysOverride&) = delete;
+    TSysOverride& operator=(const TSysOverride&) = delete;
+
+    TSysCalls& Calls() noexcept { return Sys(); }
+    // The table as it was when the guard was made, for wrappers that fail
+    // some calls and pass the others on.
+    const TSysCalls& Saved() const noexcept { return FSaved; }
+
+private:
+    TSysCalls FSaved;
+};
+
+// ---- error codes ----------------------------------------------------------------
+
+// The codes that the text file records besides those of the system.
+inline constexpr int kCodeFileNotOpen = 103;
+inline constexpr int kCodeNotOpenForInput = 104;
+inline constexpr int kCodeNotOpenForOutput = 105;
+inline constexpr int kCodeInvalidNumber = 106;
+
+// A missing file means one thing to a reader and another to a writer.
+enum class TOpening { ForReading, ForWriting };
+
+// The error code of a failed call's errno.
+int ErrorCodeOf(int error, TOpening opening) noexcept;
+
+// ---- the calls as the text file makes them -------------------------------------
+
+// Files are read in blocks of this size: a goods file of millions of lines
+// is read in a few dozen calls.
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+
+// Calls that are interrupted by a signal are made again.
+template <typename TCall>
+auto Retrying(TCall call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
+// Opens with O_CLOEXEC added; -1 and errno on failure.
+int OpenFile(const std::string& path, int flags, mode_t mode = 0);
+
+// Closes a descriptor whose close result does not matter: one opened for
+// reading, or one whose content is being abandoned. -1 is no descriptor.
+void CloseQuietly(int fd) noexcept;
+
+// Removes a file whose removal is only tidying up; errno stays as it was.
+void UnlinkQuietly(const std::string& path) noexcept;
+
+// Reads at most size bytes. Returns the count, 0 at the end, or -1 and errno.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size);
+
+// Writes all bytes, continuing after short writes. Returns 0 or the errno.
+int WriteAll(int fd, const char* data, std::size_t size);
+
+// Makes the entries of a folder durable. Returns 0 or the errno.
+int SyncFolder(const std::string& folder);
+
+// The folder part of a path: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+}  // namespace filesys

@@ -1,0 +1,23 @@
+// A whole copy of a file, kept under the first free name of a series
+// (goods.txt.bak, goods.txt.bak.1, ...), that is never seen half made.
+//
+// The bytes go to a temporary first, which is synced and only then linked
+// to the first name that is free: an existing file is never overwritten,
+// and a kill at any moment leaves either no copy under the series' names or
+// a whole one. At worst a temporary is left, which the next copy replaces.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// The name of the series' copy with the number 0, 1, 2, ...
+using TCopyNames = std::function<std::string(int number)>;
+
+// Copies everything that can be read from the descriptor, from where it
+// stands, to the temporary (a leftover under that name is replaced), with
+// the mode, then gives it the first free name and syncs the folder. Sets
+// made to that name. Returns 0 or the errno; on failure nothing of the copy
+// is left, neither the temporary nor a name of the series.
+int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode,
+                  std::string& made);

@@ -1,0 +1,797 @@
+// The save side of the text file: the copy kept aside is whole before it
+// has a name, a file changed from outside is kept before it is replaced,
+// only regular files that their owner may write are replaced, a writable
+// file in a folder that refuses new files is rewritten in place with a copy
+// in the cache folder, and a file-size limit fails the save cleanly.
+#include "Errors.h"
+#include "FileSys.h"
+#include "Goods.h"
+#include "TextFile.h"
+#include "support/AsNobody.h"
+#include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using file_bytes::ReadBytes;
+using file_bytes::TempRoot;
+using file_bytes::WriteBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+using filesys::DefaultSysCalls;
+using filesys::TSysOverride;
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MakeTempFolder(const std::string& stem) {
+    std::string pattern = TempRoot() + "/" + stem + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+// No test of this program writes to the user's cache folder: the whole
+// program gets one of its own (a test that looks at the cache folder sets
+// one for itself).
+class TPrivateCacheHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        FFolder = MakeTempFolder("zak-cache-home");
+        ASSERT_FALSE(FFolder.empty());
+        ::setenv("XDG_CACHE_HOME", FFolder.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+
+private:
+    std::string FFolder;
+};
+[[maybe_unused]] ::testing::Environment* const kPrivateCacheHome =
+    ::testing::AddGlobalTestEnvironment(new TPrivateCacheHome);
+
+// A save that hangs fails the test program instead of the time limit.
+class TTimeLimit {
+public:
+    explicit TTimeLimit(unsigned seconds) { ::alarm(seconds); }
+    ~TTimeLimit() { ::alarm(0); }
+    TTimeLimit(const TTimeLimit&) = delete;
+    TTimeLimit& operator=(const TTimeLimit&) = delete;
+};
+
+// Each test works in a fresh folder, with a cache folder of its own.
+class SafeSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FFolder = MakeTempFolder("zak-safesave");
+        FCacheHome = MakeTempFolder("zak-safesave-cache");
+        ASSERT_FALSE(FFolder.empty());
+        ASSERT_FALSE(FCacheHome.empty());
+        const char* before = std::getenv("XDG_CACHE_HOME");
+        FCacheHomeBefore = before != nullptr ? before : "";
+        ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("XDG_CACHE_HOME", FCacheHomeBefore.c_str(), 1);
+        std::error_code ignored;
+        for (const std::string& folder : {FFolder, FCacheHome}) {
+            fs::permissions(folder, fs::perms::owner_all, ignored);
+            fs::remove_all(folder, ignored);
+        }
+    }
+
+    std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
+    std::string Goods() const { return PathOf("goods.txt"); }
+    std::vector<std::string> Listing() const { return NamesIn(FFolder); }
+    std::string CacheFolder() const { return FCacheHome + "/zakromnik"; }
+    // What the cache folder holds; nothing when it was never made.
+    std::vector<std::string> CacheListing() const {
+        return fs::exists(CacheFolder()) ? NamesIn(CacheFolder()) : std::vector<std::string>{};
+    }
+    // The name of the cache copy of this test's goods.txt.
+    std::string CacheCopyName() const {
+        std::string name = fs::canonical(FFolder).string() + "/goods.txt";
+        std::replace(name.begin(), name.end(), '/', '%');
+        return name;
+    }
+
+    static int Save(TTextFile& file, const std::string& text) {
+        file.Rewrite();
+        file.Write(text);
+        file.Flush();
+        file.Close();
+        return file.IOResult();
+    }
+    // Opens and closes the file for reading, as a load does.
+    static int Load(TTextFile& file) {
+        file.Reset();
+        file.Close();
+        return file.IOResult();
+    }
+
+    std::string FFolder;
+    std::string FCacheHome;
+    std::string FCacheHomeBefore;
+};
+
+std::string Repeat(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+// ---- the kept copy is whole before it has a name -------------------------------------
+
+// What the injected link saw when the copy was given its name.
+struct TLinkSeen {
+    int Calls = 0;
+    bool CopyNameFree = false;
+    std::string TemporaryBytes;
+    int Errno = 0;  // the link fails with it when set
+};
+TLinkSeen LinkSeen;
+std::string LinkedFolder;
+
+int WatchedLink(const char* from, const char* to) {
+    ++LinkSeen.Calls;
+    LinkSeen.CopyNameFree = !fs::exists(to);
+    LinkSeen.TemporaryBytes = ReadBytes(from);
+    if (LinkSeen.Errno != 0) {
+        errno = LinkSeen.Errno;
+        return -1;
+    }
+    return DefaultSysCalls().Link(from, to);
+}
+
+TEST_F(SafeSaveTest, TheCopyIsWholeBeforeItTakesItsName) {
+    const std::string old = Repeat("Сахар\r\nБразилия\r\n120\r\n", 100000);
+    WriteBytes(Goods(), old);
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    LinkSeen = {};
+    {
+        TSysOverride guard;
+        guard.Calls().Link = &WatchedLink;
+        EXPECT_EQ(Save(file, "new\r\n"), 0);
+    }
+    EXPECT_EQ(LinkSeen.Calls, 1);
+    EXPECT_TRUE(LinkSeen.CopyNameFree);
+    EXPECT_TRUE(LinkSeen.TemporaryBytes == old) << "the copy got its name before it was whole";
+    EXPECT_TRUE(ReadBytes(Goods() + ".bak") == old);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+}
+
+// A copy that cannot take its name fails the save before anything else,
+// and leaves neither the temporary nor a copy; the request stays.
+TEST_F(SafeSaveTest, ACopyThatCannotTakeItsNameFailsTheSave) {
+    WriteBytes(Goods(), "old\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    LinkSeen = {};
+    LinkSeen.Errno = EIO;
+    {
+        TSysOverride guard;
+        guard.Calls().Link = &WatchedLink;
+        EXPECT_EQ(Save(file, "new\r\n"), 1000 + EIO);
+    }
+    EXPECT_TRUE(file.PreservePending());
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
+}
+
+// A file system without links (FAT): the whole copy is renamed to its
+// name, by a rename that never replaces a copy already there.
+TEST_F(SafeSaveTest, WithoutLinksTheCopyIsRenamedWithoutReplacing) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(Goods() + ".bak", "an earlier copy");
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    LinkSeen = {};
+    LinkSeen.Errno = EPERM;
+    {
+        TSysOverride guard;
+        guard.Calls().Link = &WatchedLink;
+        EXPECT_EQ(Save(file, "new\r\n"), 0);
+    }
+    EXPECT_EQ(LinkSeen.Calls, 2);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "an earlier copy");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "old\r\n");
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak", "goods.txt.bak.1"}));
+}
+
+// ---- a file changed from outside is kept ---------------------------------------------
+
+struct TOutsideCase {
+    const char* Name;
+    bool FileAtLoad;                           // goods.txt exists when it is loaded
+    void (*Change)(const std::string& goods);  // what another program does then
+    bool Kept;                                 // a copy of its work is expected
+};
+
+void RewriteInPlace(const std::string& goods) { WriteBytes(goods, "outside, longer\r\n"); }
+void ReplaceByRename(const std::string& goods) {
+    WriteBytes(goods + ".editor", "outsid\r\n");  // as long as what was loaded
+    fs::rename(goods + ".editor", goods);
+}
+// The same size, in place, and so quickly that only the time tells.
+void RewriteSameSizeInPlace(const std::string& goods) {
+    WriteBytes(goods, "loaded\r\n");
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+    ::utimensat(AT_FDCWD, goods.c_str(), later, 0);
+}
+void Create(const std::string& goods) { WriteBytes(goods, "outside\r\n"); }
+void Remove(const std::string& goods) { fs::remove(goods); }
+
+std::vector<TOutsideCase> OutsideCases() {
+    return {
+        {"RewrittenInPlace", true, &RewriteInPlace, true},
+        {"ReplacedByAnotherFile", true, &ReplaceByRename, true},
+        {"SameSizeNewTime", true, &RewriteSameSizeInPlace, true},
+        {"AppearedAfterAMissingLoad", false, &Create, true},
+        {"Removed", true, &Remove, false},
+    };
+}
+
+void PrintTo(const TOutsideCase& outside, std::ostream* out) { *out << outside.Name; }
+
+class SafeSaveOutside : public SafeSaveTest, public ::testing::WithParamInterface<TOutsideCase> {};
+
+// A save keeps the other program's file as a failed load's file is kept;
+// saves that follow our own keep nothing more.
+TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
+    if (GetParam().FileAtLoad) WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), GetParam().FileAtLoad ? 0 : 2);
+    GetParam().Change(Goods());
+    const std::string outside = ReadBytes(Goods());
+
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
+    EXPECT_FALSE(file.PreservePending());
+    if (GetParam().Kept) {
+        EXPECT_EQ(ReadBytes(Goods() + ".bak"), outside);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+    } else {
+        EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    }
+    const std::vector<std::string> afterFirst = Listing();
+    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_EQ(Save(file, "and again\r\n"), 0);
+    EXPECT_EQ(Listing(), afterFirst) << "our own saves were kept as outside changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SafeSaveOutside, ::testing::ValuesIn(OutsideCases()),
+                         [](const ::testing::TestParamInfo<TOutsideCase>& test) { return test.param.Name; });
+
+// Load, save, save: nothing changed from outside, nothing kept; then an
+// outside change after our saves is kept all the same.
+TEST_F(SafeSaveTest, OnlyChangesFromOutsideAreKept) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(Save(file, "first\r\n"), 0);
+    EXPECT_EQ(Save(file, "second, longer\r\n"), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+
+    WriteBytes(Goods(), "outside\r\n");
+    EXPECT_EQ(Save(file, "third\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
+    WriteBytes(Goods(), "outside again\r\n");
+    EXPECT_EQ(Save(file, "fourth\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "outside again\r\n");
+    EXPECT_EQ(ReadBytes(Goods()), "fourth\r\n");
+}
+
+// A text file that has neither read nor written its file compares nothing;
+// binding it to a path forgets what it knew.
+TEST_F(SafeSaveTest, WithoutAKnownFileNothingIsCompared) {
+    WriteBytes(Goods(), "someone's\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+
+    WriteBytes(PathOf("other.txt"), "other\r\n");
+    file.Assign(PathOf("other.txt"));
+    EXPECT_EQ(Load(file), 0);
+    file.Assign(Goods());
+    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "other.txt"}));
+
+    // Once it has written the file, it knows it.
+    WriteBytes(Goods(), "outside\r\n");
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
+}
+
+// The outside file is kept once, even when the save after the copy fails.
+TEST_F(SafeSaveTest, AFailedSaveAfterTheCopyKeepsNoSecondCopy) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    WriteBytes(Goods(), "outside\r\n");
+    {
+        TSysOverride guard;
+        guard.Calls().Rename = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
+        EXPECT_EQ(Save(file, "ours\r\n"), 1000 + EIO);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "outside\r\n");
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+}
+
+// ---- only regular files that their owner may write -----------------------------------
+
+struct TKindCase {
+    const char* Name;
+    void (*Make)(const std::string& folder);  // makes goods.txt (and what it points to)
+};
+
+void MakeFifo(const std::string& folder) { ASSERT_EQ(::mkfifo((folder + "/goods.txt").c_str(), 0666), 0); }
+void MakeSocket(const std::string& folder) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder + "/goods.txt";
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the socket file stays
+}
+void LinkToFifo(const std::string& folder) {
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("pipe", (folder + "/goods.txt").c_str()), 0);
+}
+void LinkToDevice(const std::string& folder) {
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "/goods.txt").c_str()), 0);
+}
+
+std::vector<TKindCase> KindCases() {
+    return {{"Fifo", &MakeFifo}, {"Socket", &MakeSocket}, {"LinkToFifo", &LinkToFifo}, {"LinkToDevice", &LinkToDevice}};
+}
+
+void PrintTo(const TKindCase& kind, std::ostream* out) { *out << kind.Name; }
+
+class SafeSaveKinds : public SafeSaveTest, public ::testing::WithParamInterface<TKindCase> {};
+
+TEST_P(SafeSaveKinds, OnlyARegularFileIsReplaced) {
+    GetParam().Make(FFolder);
+    const std::vector<std::string> before = Listing();
+    TTextFile file;
+    file.Assign(Goods());
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const TTimeLimit limit(20);
+        file.PreserveOnNextRewrite();
+        EXPECT_EQ(Save(file, "new\r\n"), 5);
+        EXPECT_EQ(Save(file, "new\r\n"), 5);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(fs::is_regular_file(Goods()));
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SafeSaveKinds, ::testing::ValuesIn(KindCases()),
+                         [](const ::testing::TestParamInfo<TKindCase>& test) { return test.param.Name; });
+
+// Whoever runs the save, root included: a mode without the owner's write
+// permission leaves the file as it is.
+TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
+    for (const mode_t mode : {mode_t{0444}, mode_t{0464}, mode_t{0555}}) {
+        WriteBytes(Goods(), "old\r\n");
+        ASSERT_EQ(::chmod(Goods().c_str(), mode), 0);
+        TTextFile file;
+        file.Assign(Goods());
+        EXPECT_EQ(Load(file), 0);
+        EXPECT_EQ(Save(file, "new\r\n"), 5) << std::oct << mode;
+        file.PreserveOnNextRewrite();
+        EXPECT_EQ(Save(file, "new\r\n"), 5) << std::oct << mode;
+        EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+        struct stat info {};
+        ASSERT_EQ(::stat(Goods().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+        ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
+    }
+}
+
+// ---- a writable file in a folder that refuses new files ------------------------------
+
+// What the cache folder held when the rewrite was made durable.
+std::vector<std::string> CacheAtTruncate;
+std::string CacheCopyAtTruncate;
+std::string CacheFolderWatched;
+std::string CacheCopyWatched;
+
+int WatchedFtruncate(int fd, off_t size) {
+    CacheAtTruncate = NamesIn(CacheFolderWatched);
+    CacheCopyAtTruncate = ReadBytes(CacheFolderWatched + "/" + CacheCopyWatched);
+    return DefaultSysCalls().Ftruncate(fd, size);
+}
+
+TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    const std::string shorter = "Новое\r\nКитай\r\n1\r\n";
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(Goods().c_str(), &before), 0);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    CacheFolderWatched = CacheFolder();
+    CacheCopyWatched = CacheCopyName();
+    CacheAtTruncate.clear();
+    {
+        TSysOverride guard;
+        guard.Calls().Ftruncate = &WatchedFtruncate;
+        EXPECT_EQ(Save(file, shorter), 0);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), shorter);
+    EXPECT_EQ(CacheAtTruncate, std::vector<std::string>{CacheCopyName()}) << "no copy while the file was rewritten";
+    EXPECT_TRUE(CacheCopyAtTruncate == old);
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the copy stayed after the rewrite";
+    struct stat after {};
+    ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+
+    // A longer content, and a copy left by an earlier rewrite that is never
+    // overwritten; our own rewrite is no outside change.
+    WriteBytes(CacheFolder() + "/" + CacheCopyName(), "left by a kill");
+    EXPECT_EQ(Save(file, old + old), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == old + old);
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheCopyName()});
+    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + CacheCopyName()), "left by a kill");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// A copy to keep aside, in a folder that refuses it: it is kept in the
+// cache folder, and stays there; the save goes on in place.
+TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "loaded\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    WriteBytes(Goods(), "outside\r\n");
+    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_FALSE(file.PreservePending());
+
+    EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
+    const std::string kept = CacheCopyName() + ".bak";
+    EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
+    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept), "outside\r\n");
+    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept + ".1"), "ours\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// The cache folder is made when missing, with mode 0700; without XDG_CACHE_HOME
+// it is ~/.cache/zakromnik.
+TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string home = FCacheHome + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ::unsetenv("XDG_CACHE_HOME");
+    const char* homeBefore = std::getenv("HOME");
+    const std::string savedHome = homeBefore != nullptr ? homeBefore : "";
+    ::setenv("HOME", home.c_str(), 1);
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    const int code = Save(file, "new\r\n");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((home + "/.cache/zakromnik").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(NamesIn(home + "/.cache/zakromnik"), std::vector<std::string>{});
+}
+
+// Only a writable file in a folder that refuses the temporary is rewritten
+// in place; without a cache folder for its copy the save is refused.
+TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+
+    ASSERT_EQ(::chmod(Goods().c_str(), 0444), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Save(file, "new\r\n"), 5);  // the file itself is read-only
+    ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
+    EXPECT_EQ(Save(file, "new\r\n"), 5);  // a copy of it cannot be read
+    ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
+
+    TTextFile missing;
+    missing.Assign(PathOf("new.txt"));
+    EXPECT_EQ(Save(missing, "new\r\n"), 5);  // nothing to rewrite
+
+    ::setenv("XDG_CACHE_HOME", (FFolder + "/cache").c_str(), 1);  // cannot be made
+    EXPECT_EQ(Save(file, "new\r\n"), 5);
+
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+
+    // With a cache folder again, the same file is saved.
+    ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
+    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// A failure of the rewrite in place after the file was touched is reported
+// and leaves the copy; one before any byte was written leaves no copy.
+struct TInPlaceFailure {
+    const char* Name;
+    void (*Install)(filesys::TSysCalls& calls);
+    int Code;
+    bool FileTouched;
+};
+
+int WritesLeft = 0;
+ssize_t WriteThenFail(int fd, const void* data, size_t size) {
+    if (WritesLeft-- == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return DefaultSysCalls().Write(fd, data, size);
+}
+
+std::vector<TInPlaceFailure> InPlaceFailures() {
+    return {
+        {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteThenFail; }, 112, false},
+        {"LaterWrite", [](auto& c) { WritesLeft = 3, c.Write = &WriteThenFail; }, 112, true},
+        {"Truncate", [](auto& c) { c.Ftruncate = [](int, off_t) { return errno = EIO, -1; }; }, 1000 + EIO, true},
+        {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, true},
+    };
+}
+
+void PrintTo(const TInPlaceFailure& failure, std::ostream* out) { *out << failure.Name; }
+
+class SafeSaveInPlaceFailure : public SafeSaveTest, public ::testing::WithParamInterface<TInPlaceFailure> {};
+
+TEST_P(SafeSaveInPlaceFailure, LeavesTheCopyOnceTheFileWasTouched) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    const std::string copy = CacheCopyName();
+    {
+        // The copy itself is made before the failure is installed.
+        file.Rewrite();
+        ASSERT_EQ(file.IOResult(), 0);
+        TSysOverride guard;
+        GetParam().Install(guard.Calls());
+        const std::string text = Repeat("Новое\r\nКитай\r\n1\r\n", 30000);
+        for (std::size_t at = 0; at < text.size(); at += 1000) {
+            file.Write(std::string_view(text).substr(at, 1000));
+            file.Flush();
+        }
+        file.Close();
+        EXPECT_EQ(file.IOResult(), GetParam().Code);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    if (GetParam().FileTouched) {
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{copy});
+        EXPECT_TRUE(ReadBytes(CacheFolder() + "/" + copy) == old);
+    } else {
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+        EXPECT_TRUE(ReadBytes(Goods()) == old);
+    }
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, SafeSaveInPlaceFailure, ::testing::ValuesIn(InPlaceFailures()),
+                         [](const ::testing::TestParamInfo<TInPlaceFailure>& test) { return test.param.Name; });
+
+// ---- kills and limits, in child processes --------------------------------------------
+
+std::unique_ptr<TGoods> Register(const char* stem, std::int32_t count) {
+    auto goods = std::make_unique<TGoods>();
+    for (std::int32_t i = 1; i <= count; ++i) {
+        goods->Add(goods_testing::MakeGood(std::string(stem) + " " + std::to_string(i), i % 3 ? "Китай" : "Перу", i));
+    }
+    return goods;
+}
+
+// Saves the goods to the path in a child process and ends it with the
+// save's code (0, or the I/O error's code, or 99 for any other failure).
+[[noreturn]] void SaveAndExit(const TGoods& goods, const std::string& path) {
+    TTextFile file;
+    file.Assign(path);
+    int code = 0;
+    try {
+        goods.SaveToFile(file);
+    } catch (const EInOutError& error) {
+        code = error.ErrorCode();
+    } catch (...) {
+        code = 99;
+    }
+    std::_Exit(code);
+}
+
+// The saver of a kill test dies by SIGKILL at the write call with this
+// number: a kill between any two of the save's writes.
+int WritesBeforeTheKill = -1;
+int WritesCounted = 0;
+ssize_t WriteOrDie(int fd, const void* data, size_t size) {
+    if (WritesBeforeTheKill-- == 0) ::raise(SIGKILL);
+    return DefaultSysCalls().Write(fd, data, size);
+}
+ssize_t CountedWrite(int fd, const void* data, size_t size) {
+    ++WritesCounted;
+    return DefaultSysCalls().Write(fd, data, size);
+}
+
+// Killed at random moments of a save that rewrites a large register in
+// place (the copy to the cache folder included), the save leaves the old
+// content whole in the cache folder whenever the file holds neither the
+// old nor the new content.
+TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
+    if (asnobody::RerunAsNobody()) return;
+    const auto newGoods = Register("Изделие", 200000);
+    const std::string old = goods_testing::SavedForm(*Register("Товар", 190000));
+    const std::string fresh = goods_testing::SavedForm(*newGoods);
+    const std::string copy = CacheFolder() + "/" + CacheCopyName();
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+
+    // One save undisturbed: the write calls that a save makes.
+    WritesCounted = 0;
+    {
+        TSysOverride guard;
+        guard.Calls().Write = &CountedWrite;
+        TTextFile file;
+        file.Assign(Goods());
+        ASSERT_EQ(goods_testing::MessageOf([&] { newGoods->SaveToFile(file); }), "<nothing raised>");
+    }
+    ASSERT_TRUE(ReadBytes(Goods()) == fresh);
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> killAt(0, WritesCounted);
+    int torn = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        WriteBytes(Goods(), old);
+        fs::remove(copy);
+        const int writes = killAt(random);
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            WritesBeforeTheKill = writes;
+            TSysOverride guard;
+            guard.Calls().Write = &WriteOrDie;
+            SaveAndExit(*newGoods, Goods());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+
+        const std::string now = ReadBytes(Goods());
+        if (!killed) {
+            EXPECT_TRUE(now == fresh);
+        }
+        if (now == old || now == fresh) continue;
+        ++torn;
+        ASSERT_TRUE(fs::exists(copy)) << "killed at write " << writes << ": a torn file and no copy";
+        ASSERT_TRUE(ReadBytes(copy) == old) << "killed at write " << writes << ": the copy is not the old content";
+    }
+    std::printf("in-place kills: %d of 30 left the file torn; a save makes %d writes\n", torn, WritesCounted);
+    EXPECT_GT(torn, 0) << "no kill fell in the rewrite";
+}
+
+// With SIGXFSZ ignored, a file-size limit fails the save with EFBIG: the
+// old file stays and nothing is left beside it but a whole copy, when one
+// was asked for and the limit let it be made.
+struct TLimitCase {
+    const char* Name;
+    bool KeepCopy;
+    bool LimitAboveTheOldFile;
+};
+
+class SafeSaveLimit : public SafeSaveTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(SafeSaveLimit, FailsTheSaveWithCode112AndKeepsTheFile) {
+    const auto goods = Register("Tovar", 20000);
+    const std::string old = Repeat("Old\r\nIndia\r\n7\r\n", 10000);
+    WriteBytes(Goods(), old);
+    const rlim_t limit = GetParam().LimitAboveTheOldFile ? old.size() + 100 : 4096;
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit low = {limit, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &low) != 0) std::_Exit(98);
+        TTextFile file;
+        file.Assign(Goods());
+        if (GetParam().KeepCopy) file.PreserveOnNextRewrite();
+        int code = 0;
+        try {
+            goods->SaveToFile(file);
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFEXITED(status)) << "the save was killed: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 112);
+    EXPECT_TRUE(ReadBytes(Goods()) == old);
+    if (GetParam().KeepCopy && GetParam().LimitAboveTheOldFile) {
+        EXPECT_TRUE(ReadBytes(Goods() + ".bak") == old);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+    } else {
+        EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SafeSaveLimit,
+                         ::testing::Values(TLimitCase{"BelowTheFile", false, false},
+                                           TLimitCase{"AboveTheOldFile", false, true},
+                                           TLimitCase{"BelowTheCopy", true, false},
+                                           TLimitCase{"AboveTheCopy", true, true}),
+                         [](const ::testing::TestParamInfo<TLimitCase>& test) { return test.param.Name; });
+
+}  // namespace
