@@ -233,6 +233,10 @@ bool RerunAsNobody() {
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // No cache folder can be made there: a save in a read-only folder then
+    // has nowhere to keep its copy before a rewrite in place, and is refused
+    // (the model's tests cover the rewrite in place itself).
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/nonexistent/cache"));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
