@@ -3,6 +3,7 @@
 // that tells user selections from those made by code.
 #include <climits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <QSignalSpy>
@@ -55,12 +56,21 @@ void TLayerTest::conversionRefusesForeignCharacters() {
 
 namespace {
 
+// A text and a number after it. "g" + std::to_string(n) says the same,
+// but GCC 12 at -O3 warns falsely (-Wrestrict) about the insert at the
+// front of the temporary string that it makes.
+std::string Numbered(const char* text, long long number) {
+    std::string numbered = text;
+    numbered += std::to_string(number);
+    return numbered;
+}
+
 // A grid with n rows of one text each under the header, shown.
 struct TGridFixture {
     explicit TGridFixture(int rows) {
         grid.SetColCount(3);
         grid.SetRowCount(rows + 1);
-        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"r" + std::to_string(r), "x", "1"});
+        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {Numbered("r", r), "x", "1"});
         grid.resize(400, 300);
         grid.show();
     }
@@ -126,7 +136,7 @@ void TLayerTest::refillReachesTheViewOnce() {
         TGridUpdate update(grid);
         grid.SetRowCount(2);
         for (int r = 1; r <= 1000; ++r) {
-            grid.SetRowCells(r, {"g" + std::to_string(r), "y", std::to_string(r)});
+            grid.SetRowCells(r, {Numbered("g", r), "y", std::to_string(r)});
             grid.SetRowCount(grid.RowCount() + 1);
         }
         grid.SetRow(grid.RowCount() - 1);
@@ -197,9 +207,9 @@ void TLayerTest::sharedColumnBeyondItsLimit() {
     grid.SetRowCount(rows + 1);
     {
         TGridUpdate update(grid);
-        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {"c" + std::to_string(r % 66000), "n"});
+        for (int r = 1; r <= rows; ++r) grid.SetRowCells(r, {Numbered("c", r % 66000), "n"});
     }
-    for (int r : {1, 65535, 65999, 66000, 66001, rows}) QVERIFY(grid.Cells(0, r) == "c" + std::to_string(r % 66000));
+    for (int r : {1, 65535, 65999, 66000, 66001, rows}) QVERIFY(grid.Cells(0, r) == Numbered("c", r % 66000));
 }
 
 namespace {
@@ -218,15 +228,15 @@ struct TLongRows {
     explicit TLongRows(int count) {
         const std::string longCountry = "\xD1\xF2\xF0\xE0\xED\xE0 \xF1 \xEE\xF7\xE5\xED\xFC \xE4\xEB\xE8\xED\xED\xFB\xEC";
         for (int i = 0; i < count; ++i) {
-            std::string name = "g" + std::to_string(i);
+            std::string name = Numbered("g", i);
             if (i % 40000 == 7) name = std::string(20000, '\xE0') + name;  // larger than a quarter chunk
             if (i % 1000 == 3) name = std::to_string(i);                     // digits stay a text
             if (i % 997 == 1) name.clear();
-            std::string country = "c" + std::to_string(i % 300);
+            std::string country = Numbered("c", i % 300);
             if (i % 7 == 0) country = longCountry + std::to_string(i % 11);
             if (i % 13 == 0) country = std::string(70, 'x') + std::to_string(i % 5);
             if (i % 101 == 0) country.clear();
-            if (i >= count / 3 && i < count / 3 + 70000) country = "d" + std::to_string(i);
+            if (i >= count / 3 && i < count / 3 + 70000) country = Numbered("d", i);
             std::int32_t number = i * 37 % 100000;
             if (i % 11 == 5) number = -number - 1;
             if (i == count / 2) number = INT32_MIN;
@@ -247,7 +257,7 @@ void PrepareGrid(TStringGrid& grid) {
     grid.SetColumnShared(1, true);
     grid.SetRowCount(2);
     grid.SetRowCells(0, {"Name", "c5", "Number"});
-    for (int i = 0; i < 5; ++i) grid.AppendRow("first" + std::to_string(i), "c" + std::to_string(i * 2), i);
+    for (int i = 0; i < 5; ++i) grid.AppendRow(Numbered("first", i), Numbered("c", i * 2), i);
 }
 
 }  // namespace
@@ -304,8 +314,8 @@ void TLayerTest::appendedRowsMatchRowsAddedOneByOne() {
     QVERIFY(grid.Cells(2, count / 2 + 7) == std::to_string(INT32_MAX));
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("c5"));
     // Rows written afterwards find the shared texts the slices added.
-    grid.AppendRow("later", "d" + std::to_string(count / 3 + 5), 1);
-    QVERIFY(grid.Cells(1, grid.RowCount() - 2) == "d" + std::to_string(count / 3 + 5));
+    grid.AppendRow("later", Numbered("d", count / 3 + 5), 1);
+    QVERIFY(grid.Cells(1, grid.RowCount() - 2) == Numbered("d", count / 3 + 5));
 }
 
 void TLayerTest::appendThatFailsAddsNoRow() {
