@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   xvfb xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
