@@ -7,9 +7,10 @@ packages=(
   build-essential cmake g++ pkg-config
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
-  xvfb xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
   util-linux
+  dpkg-dev file desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)
