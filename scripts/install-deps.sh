@@ -12,8 +12,12 @@ packages=(
   util-linux
   dpkg-dev file desktop-file-utils appstream
 )
+# --run-only: what run.sh needs to build and start the window; with
+# --headless also Xvfb, for the xvfb-run that run.sh suggests when there
+# is no display (xvfb-run needs xauth, which xvfb only recommends).
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)
+  [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
 fi
 
 missing=()
