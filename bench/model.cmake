@@ -5,3 +5,4 @@ target_link_libraries(model_bench PRIVATE zakromnik_model)
 # The figures of the check tool run the tool built from this tree.
 add_dependencies(model_bench zakromnik-check)
 target_compile_definitions(model_bench PRIVATE ZAK_CHECK_TOOL="$<TARGET_FILE:zakromnik-check>")
+target_link_libraries(model_bench PRIVATE zakromnik_warnings)

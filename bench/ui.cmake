@@ -9,4 +9,5 @@ if(ZAK_BUILD_UI)
   # The model's own figures, for the window's baselines.
   add_dependencies(ui_bench zakromnik-check)
   target_compile_definitions(ui_bench PRIVATE ZAK_CHECK_TOOL="$<TARGET_FILE:zakromnik-check>")
+  target_link_libraries(ui_bench PRIVATE zakromnik_warnings)
 endif()

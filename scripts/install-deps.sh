@@ -5,14 +5,19 @@ set -euo pipefail
 
 packages=(
   build-essential cmake g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
-  xvfb xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
   util-linux strace
+  dpkg-dev file desktop-file-utils appstream
 )
+# --run-only: what run.sh needs to build and start the window; with
+# --headless also Xvfb, for the xvfb-run that run.sh suggests when there
+# is no display (xvfb-run needs xauth, which xvfb only recommends).
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)
+  [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
 fi
 
 missing=()

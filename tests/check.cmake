@@ -5,6 +5,7 @@ if(BUILD_TESTING)
   include(GoogleTest)
   add_executable(check_tests ${CMAKE_CURRENT_LIST_DIR}/check/check_test.cpp)
   target_link_libraries(check_tests PRIVATE zakromnik_model GTest::gtest GTest::gtest_main)
+  target_link_libraries(check_tests PRIVATE zakromnik_warnings)
   target_include_directories(check_tests PRIVATE ${PROJECT_SOURCE_DIR}/model/tests)
   target_compile_definitions(check_tests PRIVATE ZAK_CHECK_PATH="$<TARGET_FILE:zakromnik-check>"
                                                  ZAK_EXPECTED_VERSION="${PROJECT_VERSION}")

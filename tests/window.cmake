@@ -7,6 +7,7 @@ if(BUILD_TESTING AND TARGET zakromnik)
   include(GoogleTest)
   add_executable(window_process_tests ${CMAKE_CURRENT_LIST_DIR}/window/window_process_test.cpp)
   target_link_libraries(window_process_tests PRIVATE zakromnik_model GTest::gtest GTest::gtest_main)
+  target_link_libraries(window_process_tests PRIVATE zakromnik_warnings)
   target_include_directories(window_process_tests PRIVATE ${PROJECT_SOURCE_DIR}/model/tests)
   target_compile_definitions(window_process_tests PRIVATE
     ZAK_WINDOW_PATH="$<TARGET_FILE:zakromnik>"

@@ -7,10 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "AppIcon.h"
 #include "DataHome.h"
 #include "Main.h"
 #include "MessageBox.h"
@@ -61,10 +61,11 @@ int main(int argc, char* argv[]) {
     if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
 
     QApplication application(argc, argv);
-    // The installed icon and desktop entry; the application's name stays
-    // Qt's default, the executable's, as the caption of its error boxes.
+    // The installed desktop entry, and the icon built into the program; the
+    // application's name stays Qt's default, the executable's, as the
+    // caption of its error boxes.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zakromnik")));
+    QApplication::setWindowIcon(AppIcon());
     AnswerBoxesForTests(application);
 
     if (options.DataHome) {

@@ -77,8 +77,11 @@ TEST(CaseFunctions, LowerTextMapsEveryByteAtEveryPlaceOfALongText) {
                 const auto byte = static_cast<unsigned char>(text[i]);
                 ASSERT_EQ(lowered[i], ExpectedLower(byte)) << "byte " << int{byte} << " at " << i << " of " << length;
             }
-            const std::string name = NormalizeName("x" + text.substr(0, std::min<std::size_t>(length, 30)) + "Z");
-            ASSERT_EQ(name, "X" + LowerText(text.substr(0, std::min<std::size_t>(length, 30))) + "z")
+            // Named, not temporaries: "X" + a temporary string makes GCC 12
+            // at -O3 warn falsely (-Wrestrict) about the insert at its front.
+            const std::string head = text.substr(0, std::min<std::size_t>(length, 30));
+            const std::string headLowered = LowerText(head);
+            ASSERT_EQ(NormalizeName("x" + head + "Z"), "X" + headLowered + "z")
                 << "length " << length << ", first byte " << value;
         }
     }
@@ -98,7 +101,8 @@ TEST(NameRule, EverySingleByteIsABlankOrBecomesItsUpperCase) {
 TEST(NameRule, EveryLaterByteIsLoweredAsLowerTextLowersIt) {
     for (int value = 0; value < 256; ++value) {
         const std::string inner(1, static_cast<char>(value));
-        EXPECT_EQ(NormalizeName("x" + inner + "Z"), "X" + LowerText(inner) + "z") << "byte " << value;
+        const std::string innerLowered = LowerText(inner);  // named, as above
+        EXPECT_EQ(NormalizeName("x" + inner + "Z"), "X" + innerLowered + "z") << "byte " << value;
     }
 }
 
@@ -123,6 +127,9 @@ TEST_P(NameRuleCases, NormalisesOrRefuses) {
 const std::string Letters32 = Cp("абвгдеёжзийклмнопрстуфхцчшщъыьэю");
 const std::string Latin33(33, 'a');
 
+// The texts below that start with a literal append to it: a literal + a
+// temporary string makes GCC 12 at -O3 warn falsely (-Wrestrict).
+
 INSTANTIATE_TEST_SUITE_P(
     Table, NameRuleCases,
     ::testing::Values(
@@ -131,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"BlanksOnly", " \t\r\n \x01\x1f ", "", "Строка пустая!"},
         TNameCase{"LongBlanksOnly", std::string(100, ' '), "", "Строка пустая!"},
         TNameCase{"ThirtyTwoBetweenBlanks", "   " + Letters32 + "\t\t", Cp("А") + Letters32.substr(1), ""},
-        TNameCase{"ThirtyTwoThenSpace", std::string(32, 'b') + " ", "B" + std::string(31, 'b'), ""},
+        TNameCase{"ThirtyTwoThenSpace", std::string(32, 'b') + " ", std::string("B").append(31, 'b'), ""},
         TNameCase{"ThirtyThreeLetters", Latin33, "", "Слишком длинная строка!"},
         TNameCase{"ThirtyThreeBetweenBlanks", "  " + Latin33 + "  ", "", "Слишком длинная строка!"},
         TNameCase{"SingleCyrillic", Cp("я"), Cp("Я"), ""},
@@ -145,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"InnerControlBytesKept", "a\tB\x01" "C", "A\tb\x01" "c", ""},
         TNameCase{"DeleteIsNotBlank", "\x7f", "\x7f", ""},
         TNameCase{"NoBreakSpaceKeptAtEnds", "\xa0" "a\xa0", "\xa0" "a\xa0", ""},
-        TNameCase{"NoBreakSpaceCounts", "\xa0" + std::string(32, 'a'), "", "Слишком длинная строка!"}),
+        TNameCase{"NoBreakSpaceCounts", std::string("\xa0").append(32, 'a'), "", "Слишком длинная строка!"}),
     [](const ::testing::TestParamInfo<TNameCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 TEST(NameRule, IsIdempotentOnRandomTexts) {

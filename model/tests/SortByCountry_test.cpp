@@ -25,6 +25,15 @@ using goods_testing::MakeGood;
 
 namespace {
 
+// A text and a number after it. "g" + std::to_string(n) says the same,
+// but GCC 12 at -O3 warns falsely (-Wrestrict) about the insert at the
+// front of the temporary string that it makes.
+std::string Numbered(const char* text, long long number) {
+    std::string numbered = text;
+    numbered += std::to_string(number);
+    return numbered;
+}
+
 bool Greater(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
@@ -96,7 +105,7 @@ std::string Names(const TGoods& goods) {
 
 TGoods& Fill(TGoods& goods, const std::vector<const char*>& countries) {
     int number = 0;
-    for (const char* country : countries) goods.Add(MakeGood("G" + std::to_string(++number), country, 1));
+    for (const char* country : countries) goods.Add(MakeGood(Numbered("G", ++number), country, 1));
     return goods;
 }
 
@@ -121,7 +130,7 @@ std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count,
     auto goods = std::make_unique<TGoods>();
     for (std::size_t i = 0; i < count; ++i) {
         TGood good;
-        good.SetName("g" + std::to_string(i));
+        good.SetName(Numbered("g", static_cast<long long>(i)));
         const std::string& country = pool[pick(random)];
         if (!country.empty()) good.SetCountry(country);
         goods->Add(std::move(good));
