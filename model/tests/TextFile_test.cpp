@@ -103,7 +103,7 @@ struct TLinesCase {
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 
-// Line ends that fall across the reader's 1 MiB blocks.
+// Lines that fall across the reader's 1 MiB blocks.
 const std::size_t Block = std::size_t{1} << 20;
 
 std::vector<TLinesCase> LinesCases() {
@@ -122,10 +122,26 @@ std::vector<TLinesCase> LinesCases() {
         {"Byte26AfterCr", "a\r\x1a\n", {"a"}},
         {"NoByteOrderMark", "\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
         {"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-        {"LongLine", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', 3 * Block + 17), "y"}},
-        {"CrLfAcrossBlocks", Repeat('x', Block - 1) + "\r\ny", {Repeat('x', Block - 1), "y"}},
-        {"LfStartsBlock", Repeat('x', Block) + "\ny", {Repeat('x', Block), "y"}},
-        {"Byte26InSecondBlock", Repeat('x', Block + 5) + "\x1a" "z", {Repeat('x', Block + 5)}},
+        {"CrLfAcrossBlocks", Repeat(' ', Block - 2) + "a\r\ny", {"a", "y"}},
+        {"LfStartsBlock", Repeat(' ', Block - 1) + "a\ny", {"a", "y"}},
+        {"Byte26InSecondBlock", Repeat(' ', Block + 4) + "w\x1a" "z", {"w"}},
+        // A line is read as the name rule needs it: blanks (bytes 0 to 32)
+        // at either end are dropped, the text is cut after kLineTextKept
+        // bytes, and blanks inside it stay.
+        {"BlanksAtBothEndsDropped", std::string(" \t\0a b\x1f \r\n", 10), {"a b"}},
+        {"LoneCrInsideBlanks", "a \r b\r\n", {"a  b"}},
+        {"TextOfKeptLength", Repeat('x', kLineTextKept) + "\r\n", {Repeat('x', kLineTextKept)}},
+        {"LongerTextCut", Repeat('x', kLineTextKept + 1) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
+        {"LongLineAcrossBlocksCut", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
+        {"BlanksInsideUpToKeptLength", "a" + Repeat(' ', kLineTextKept - 2) + "b\r\n",
+         {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
+        {"BlanksInsideBeyondKeptLength", "a" + Repeat(' ', kLineTextKept - 1) + "b\r\n",
+         {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
+        {"TextAfterBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "b\r\nc",
+         {"a" + std::string(kLineTextKept - 2, '\0') + "b", "c"}},
+        {"BlankInsideAtTheCut", Repeat('x', kLineTextKept - 1) + " yz\r\n", {Repeat('x', kLineTextKept - 1) + "z"}},
+        {"TrailingBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "\r\nb", {"a", "b"}},
+        {"BlanksOnlyAcrossBlocks", Repeat(' ', 2 * Block) + "\r\nb", {"", "b"}},
     };
 }
 
@@ -262,8 +278,8 @@ std::vector<TNumberCase> NumberCases() {
         {"LeadingZeros", "007", 7, 0, ""},
         {"Zero", "0", 0, 0, ""},
         {"MinusZero", "-0", 0, 0, ""},
-        {"WordAfter", "12 word", 12, 0, " word"},
-        {"TabAfter", "12\tword", 12, 0, "\tword"},
+        {"WordAfter", "12 word", 12, 0, "word"},
+        {"TabAfter", "12\tword", 12, 0, "word"},
         {"CrLfAfter", "12\r\nnext", 12, 0, ""},
         {"AcrossBlankLines", "\r\n\r\n \t 42\r\n", 42, 0, ""},
         {"ControlBytesSkipped", std::string("\0\x01\x1f 9", 5), 9, 0, ""},
