@@ -5,6 +5,7 @@
 #include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
+#include "support/SysFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ using file_bytes::WriteBytes;
 namespace {
 
 namespace fs = std::filesystem;
-using filesys::DefaultSysCalls;
 using filesys::TSysOverride;
+using namespace sys_faults;
 
 // Names the instances of a table after its cases.
 struct CaseName {
@@ -606,60 +607,6 @@ TEST_F(TextFileTest, UnwritableFolderIsCode5) {
 
 // ---- the safe save: injected failures ------------------------------------------------
 
-// What the injected calls do; reset by each test.
-struct TInjection {
-    int Errno = 0;            // the error of the failing call
-    std::size_t WriteCap = 0;  // a write takes at most this many bytes (0: all)
-    int WritesBeforeFailure = -1;  // writes that succeed before the failure (-1: none fail)
-};
-TInjection Injection;
-
-bool IsFolder(int fd) {
-    struct stat info {};
-    return DefaultSysCalls().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-bool EndsWith(const char* text, const char* end) { return std::string_view(text).ends_with(end); }
-
-int FailOpenOfTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, ".tmp")) {
-        errno = Injection.Errno;
-        return -1;
-    }
-    return DefaultSysCalls().Open(path, flags, mode);
-}
-ssize_t InjectedWrite(int fd, const void* data, size_t size) {
-    if (Injection.WritesBeforeFailure == 0) {
-        errno = Injection.Errno;
-        return Injection.Errno == 0 ? 0 : -1;
-    }
-    if (Injection.WritesBeforeFailure > 0) --Injection.WritesBeforeFailure;
-    if (Injection.WriteCap != 0) size = std::min(size, Injection.WriteCap);
-    return DefaultSysCalls().Write(fd, data, size);
-}
-int FailFileFsync(int fd) {
-    if (IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
-    errno = Injection.Errno;
-    return -1;
-}
-int FailFolderFsync(int fd) {
-    if (!IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
-    errno = Injection.Errno;
-    return -1;
-}
-int FailClose(int fd) {
-    DefaultSysCalls().Close(fd);  // the descriptor is gone either way, as on Linux
-    errno = Injection.Errno;
-    return -1;
-}
-int FailRename(const char*, const char*) {
-    errno = Injection.Errno;
-    return -1;
-}
-int FailFchmod(int, mode_t) {
-    errno = Injection.Errno;
-    return -1;
-}
-
 struct TFailureCase {
     const char* Name;
     void (*Install)(filesys::TSysCalls& calls);
@@ -668,25 +615,25 @@ struct TFailureCase {
 };
 
 std::vector<TFailureCase> FailureCases() {
-    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
-    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &InjectedWrite; };
+    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &OpenTemporary; };
+    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &Write; };
     return {
-        {"CreateDenied", openTemporary, {EACCES, 0, -1}, 5},
-        {"CreateTooManyFiles", openTemporary, {EMFILE, 0, -1}, 4},
-        {"CreateReadOnlyDisk", openTemporary, {EROFS, 0, -1}, 5},
-        {"WriteFails", write, {EIO, 0, 0}, 1000 + EIO},
-        {"DiskFull", write, {ENOSPC, 0, 0}, 112},
-        {"QuotaExceeded", write, {EDQUOT, 0, 0}, 112},
-        {"FileTooLarge", write, {EFBIG, 0, 0}, 112},
-        {"ShortWriteThenDiskFull", write, {ENOSPC, 1000, 3}, 112},
-        {"WriteMakesNoProgress", write, {0, 0, 0}, 112},
-        {"LaterBlockFails", write, {EIO, 0, 2}, 1000 + EIO},
-        {"FsyncFails", [](auto& calls) { calls.Fsync = &FailFileFsync; }, {EIO, 0, -1}, 1000 + EIO},
-        {"CloseFails", [](auto& calls) { calls.Close = &FailClose; }, {EIO, 0, -1}, 1000 + EIO},
-        {"CloseDiskFull", [](auto& calls) { calls.Close = &FailClose; }, {EDQUOT, 0, -1}, 112},
-        {"RenameFails", [](auto& calls) { calls.Rename = &FailRename; }, {EXDEV, 0, -1}, 1000 + EXDEV},
-        {"RenameDenied", [](auto& calls) { calls.Rename = &FailRename; }, {EPERM, 0, -1}, 5},
-        {"ChmodFails", [](auto& calls) { calls.Fchmod = &FailFchmod; }, {EPERM, 0, -1}, 5},
+        {"CreateDenied", openTemporary, {EACCES}, 5},
+        {"CreateTooManyFiles", openTemporary, {EMFILE}, 4},
+        {"CreateReadOnlyDisk", openTemporary, {EROFS}, 5},
+        {"WriteFails", write, {EIO, 0}, 1000 + EIO},
+        {"DiskFull", write, {ENOSPC, 0}, 112},
+        {"QuotaExceeded", write, {EDQUOT, 0}, 112},
+        {"FileTooLarge", write, {EFBIG, 0}, 112},
+        {"ShortWriteThenDiskFull", write, {ENOSPC, 3, 1000}, 112},
+        {"WriteMakesNoProgress", write, {0, 0}, 112},
+        {"LaterBlockFails", write, {EIO, 2}, 1000 + EIO},
+        {"FsyncFails", [](auto& calls) { calls.Fsync = &FsyncOfTheFile; }, {EIO}, 1000 + EIO},
+        {"CloseFails", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EIO}, 1000 + EIO},
+        {"CloseDiskFull", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EDQUOT}, 112},
+        {"RenameFails", [](auto& calls) { calls.Rename = &Rename; }, {EXDEV}, 1000 + EXDEV},
+        {"RenameDenied", [](auto& calls) { calls.Rename = &Rename; }, {EPERM}, 5},
+        {"ChmodFails", [](auto& calls) { calls.Fchmod = &Fchmod; }, {EPERM}, 5},
     };
 }
 
@@ -733,9 +680,9 @@ INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(Fail
 
 // A write that the system takes in small pieces still writes every byte.
 TEST_F(TextFileTest, ShortWritesAreContinued) {
-    Injection = {0, 7, -1};
+    Injection = {0, -1, 7};
     TSysOverride guard;
-    guard.Calls().Write = &InjectedWrite;
+    guard.Calls().Write = &Write;
     const std::string text = NewContent();
     EXPECT_EQ(SaveGoods(text), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == text);
@@ -745,9 +692,9 @@ TEST_F(TextFileTest, ShortWritesAreContinued) {
 // folder is still reported, since the rename may not survive a crash.
 TEST_F(TextFileTest, FolderSyncFailureIsReportedAfterTheRename) {
     WriteBytes(Goods(), "old\r\n");
-    Injection = {EIO, 0, -1};
+    Injection = {EIO};
     TSysOverride guard;
-    guard.Calls().Fsync = &FailFolderFsync;
+    guard.Calls().Fsync = &FsyncOfTheFolder;
     EXPECT_EQ(SaveGoods("new\r\n"), 1000 + EIO);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
@@ -760,9 +707,9 @@ TEST_F(TextFileTest, CloseAfterAFailedWriteAbandons) {
     TTextFile file;
     file.Assign(Goods());
     {
-        Injection = {ENOSPC, 0, 0};
+        Injection = {ENOSPC, 0};
         TSysOverride guard;
-        guard.Calls().Write = &InjectedWrite;
+        guard.Calls().Write = &Write;
         file.Rewrite();
         file.Write(NewContent());
         EXPECT_EQ(file.IOResult(), 112);
@@ -995,9 +942,9 @@ TEST_F(TextFileTest, FailingCopyFailsTheRewriteAndKeepsTheRequest) {
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
     {
-        Injection = {ENOSPC, 0, 0};
+        Injection = {ENOSPC, 0};
         TSysOverride guard;
-        guard.Calls().Write = &InjectedWrite;
+        guard.Calls().Write = &Write;
         EXPECT_EQ(Save(file, "new\r\n"), 112);
     }
     EXPECT_TRUE(file.PreservePending());
