@@ -35,6 +35,7 @@ TSysCalls& Sys() noexcept {
 //   ENOTDIR, ENAMETOOLONG                3     Invalid filename
 //   EMFILE, ENFILE                       4     Too many open files
 //   EACCES, EPERM, EROFS, EISDIR         5     File access denied
+//   ENXIO (a socket, a missing device)   5     File access denied
 //   ENOSPC, EDQUOT, EFBIG              112     I/O error 112 (disk full)
 //   any other                  1000 + errno    I/O error 10xx
 //
@@ -50,7 +51,8 @@ int ErrorCodeOf(int error, TOpening opening) noexcept {
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return 5;
+        case EISDIR:
+        case ENXIO: return 5;
         case ENOSPC:
         case EDQUOT:
         case EFBIG: return 112;

@@ -2,6 +2,10 @@
 //
 // - a line ends at LF; a CR before the LF belongs to the line end, and a CR
 //   not followed by LF is left out of the line's text;
+// - a line is read as the name rule reads it: the blanks (bytes 0 to 32) at
+//   either end are no part of its text, and no more than kLineTextKept bytes
+//   of the text are kept (a longer one is cut, ending in a later byte that is
+//   no blank), so that a line of any length is read in a small fixed buffer;
 // - the first byte 26 ends the data, and so does the end of the file;
 //   reading at the end of the data is never an error: lines are empty and
 //   numbers 0;
@@ -37,8 +41,15 @@ public:
     std::int64_t Size() const noexcept { return FSize; }
 
     bool AtEnd();
-    void ReadLine(std::string& line);  // up to the line end, which stays unread
+    // Whether everything up to a byte 26 that ended the data has been read
+    // and the file goes on after it with other bytes than byte 26: the data
+    // then did not hold the whole file. Reads the rest of the file to tell,
+    // once; the reader is then at the end for good.
+    bool EndedBeforeMoreBytes();
+    // The line's text, up to the line end, which stays unread.
+    void ReadLine(std::string& line);
     void SkipLine();                   // past the next line end
+    void ReadLineLn(std::string& line);  // ReadLine, then SkipLine
     void ReadInt(std::int32_t& value);
 
     // 1-based number of the line where the next read starts.
@@ -51,8 +62,14 @@ private:
     void Record(int code) noexcept {
         if (FCode == 0) FCode = code;
     }
-    bool Fill();
+    enum class TAfterEndMark { Unknown, EndMarksOnly, MoreBytes };
+
+    // Makes at least one unread byte available; false at the end of the data.
+    bool Fill() { return FPos < FEnd || Refill(); }
+    bool Refill();
+    TAfterEndMark ReadAfterEndMark();
     void PassLineEnd();
+    void PassToLineEnd();
     void SkipBlanks();
 
     int& FCode;
@@ -64,6 +81,11 @@ private:
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
     bool FNoMoreData = false;
+    // Where a byte 26 was met: the bytes of the block after it are those
+    // from FEnd + 1 to FBlockEnd.
+    bool FMetEndMark = false;
+    std::size_t FBlockEnd = 0;
+    TAfterEndMark FAfterEndMark = TAfterEndMark::Unknown;
     std::int64_t FLine = 1;
     bool FMidLine = false;  // bytes of line FLine have been consumed
 };

@@ -114,18 +114,24 @@ struct TTextFile::TImpl {
 
     // ---- reading
 
+    // Only a regular file is read. The open never waits: without
+    // O_NONBLOCK a FIFO would block it until a writer came, and a device
+    // could hand out bytes for ever; neither is then read at all.
     void Reset() {
         if (Pending()) return;
         Abandon();
-        const int fd = filesys::OpenFile(FPath, O_RDONLY);
+        const int fd = filesys::OpenFile(FPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
             RememberMissing(error);
             return RecordErrno(error, TOpening::ForReading);
         }
         struct stat info {};
-        if (filesys::Sys().Fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-            const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        const int error = filesys::Sys().Fstat(fd, &info) != 0 ? errno
+                          : S_ISDIR(info.st_mode)                ? EISDIR
+                          : !S_ISREG(info.st_mode)               ? EACCES
+                                                                 : 0;
+        if (error != 0) {
             filesys::CloseQuietly(fd);
             FSave.Forget();
             return RecordErrno(error, TOpening::ForReading);
@@ -246,7 +252,14 @@ void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
 std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.Size(); }
 
-bool TTextFile::Eof() { return !FImpl->CanRead() || FImpl->FReader.AtEnd(); }
+// A load that ends at a byte 26 with more of the file after it has not read
+// the whole file: the next save keeps the file aside first.
+bool TTextFile::Eof() {
+    if (!FImpl->CanRead()) return true;
+    if (!FImpl->FReader.AtEnd()) return false;
+    if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
+    return true;
+}
 
 void TTextFile::ReadLine(std::string& line) {
     if (!FImpl->CanRead()) return line.clear();
@@ -263,8 +276,8 @@ void TTextFile::ReadInt(std::int32_t& value) {
 }
 
 void TTextFile::ReadLineLn(std::string& line) {
-    ReadLine(line);
-    ReadLn();
+    if (!FImpl->CanRead()) return line.clear();
+    FImpl->FReader.ReadLineLn(line);
 }
 
 void TTextFile::ReadIntLn(std::int32_t& value) {

@@ -8,7 +8,11 @@
 //
 // Reading rules: a line ends at LF or CR LF; a CR not followed by LF is
 // left out of the line's text; the first byte 26 ends the data; reading
-// at the end of the data is never an error.
+// at the end of the data is never an error. A line is read as the name rule
+// needs it, in memory that does not grow with the line: without the blanks
+// (bytes 0 to 32) at either end, and cut to kLineTextKept bytes. Only
+// regular files are read: Reset refuses a FIFO, a socket or a device (code
+// 5) without ever waiting for one.
 //
 // Writing is safe: Rewrite starts a new file beside the bound one, and only
 // Close, after flushing it to the disk, puts it in place with one atomic
@@ -30,6 +34,12 @@
 // the text file, the goods' record batches and the check tool's output all
 // use this one figure.
 inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
+
+// The most of a line's text that ReadLine keeps: one byte more than the
+// longest name. A longer text is given as its first kLineTextKept - 1 bytes
+// and one of its later bytes that is no blank, so that a reader of names
+// still sees that it is too long, however long it is.
+inline constexpr std::size_t kLineTextKept = 33;
 
 class TTextFile {
 public:
@@ -61,7 +71,9 @@ public:
     // when it is not open for reading. A hint: the data may end earlier.
     std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
-    void ReadLine(std::string& line);  // up to the line end, which stays unread
+    // The text up to the line end, which stays unread: without the blanks
+    // at either end, and at most kLineTextKept bytes of it (see there).
+    void ReadLine(std::string& line);
     void ReadLn();                     // skip past the next line end
     void ReadInt(std::int32_t& value); // the number reader
     // ReadLine then ReadLn, and ReadInt then ReadLn, in one call each, as

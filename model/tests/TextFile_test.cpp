@@ -5,6 +5,7 @@
 #include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
+#include "support/SysFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ using file_bytes::WriteBytes;
 namespace {
 
 namespace fs = std::filesystem;
-using filesys::DefaultSysCalls;
 using filesys::TSysOverride;
+using namespace sys_faults;
 
 // Names the instances of a table after its cases.
 struct CaseName {
@@ -103,7 +104,7 @@ struct TLinesCase {
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 
-// Line ends that fall across the reader's 1 MiB blocks.
+// Lines that fall across the reader's 1 MiB blocks.
 const std::size_t Block = std::size_t{1} << 20;
 
 std::vector<TLinesCase> LinesCases() {
@@ -122,10 +123,26 @@ std::vector<TLinesCase> LinesCases() {
         {"Byte26AfterCr", "a\r\x1a\n", {"a"}},
         {"NoByteOrderMark", "\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
         {"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-        {"LongLine", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', 3 * Block + 17), "y"}},
-        {"CrLfAcrossBlocks", Repeat('x', Block - 1) + "\r\ny", {Repeat('x', Block - 1), "y"}},
-        {"LfStartsBlock", Repeat('x', Block) + "\ny", {Repeat('x', Block), "y"}},
-        {"Byte26InSecondBlock", Repeat('x', Block + 5) + "\x1a" "z", {Repeat('x', Block + 5)}},
+        {"CrLfAcrossBlocks", Repeat(' ', Block - 2) + "a\r\ny", {"a", "y"}},
+        {"LfStartsBlock", Repeat(' ', Block - 1) + "a\ny", {"a", "y"}},
+        {"Byte26InSecondBlock", Repeat(' ', Block + 4) + "w\x1a" "z", {"w"}},
+        // A line is read as the name rule needs it: blanks (bytes 0 to 32)
+        // at either end are dropped, the text is cut after kLineTextKept
+        // bytes, and blanks inside it stay.
+        {"BlanksAtBothEndsDropped", std::string(" \t\0a b\x1f \r\n", 10), {"a b"}},
+        {"LoneCrInsideBlanks", "a \r b\r\n", {"a  b"}},
+        {"TextOfKeptLength", Repeat('x', kLineTextKept) + "\r\n", {Repeat('x', kLineTextKept)}},
+        {"LongerTextCut", Repeat('x', kLineTextKept + 1) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
+        {"LongLineAcrossBlocksCut", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
+        {"BlanksInsideUpToKeptLength", "a" + Repeat(' ', kLineTextKept - 2) + "b\r\n",
+         {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
+        {"BlanksInsideBeyondKeptLength", "a" + Repeat(' ', kLineTextKept - 1) + "b\r\n",
+         {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
+        {"TextAfterBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "b\r\nc",
+         {"a" + std::string(kLineTextKept - 2, '\0') + "b", "c"}},
+        {"BlankInsideAtTheCut", Repeat('x', kLineTextKept - 1) + " yz\r\n", {Repeat('x', kLineTextKept - 1) + "z"}},
+        {"TrailingBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "\r\nb", {"a", "b"}},
+        {"BlanksOnlyAcrossBlocks", Repeat(' ', 2 * Block) + "\r\nb", {"", "b"}},
     };
 }
 
@@ -262,8 +279,8 @@ std::vector<TNumberCase> NumberCases() {
         {"LeadingZeros", "007", 7, 0, ""},
         {"Zero", "0", 0, 0, ""},
         {"MinusZero", "-0", 0, 0, ""},
-        {"WordAfter", "12 word", 12, 0, " word"},
-        {"TabAfter", "12\tword", 12, 0, "\tword"},
+        {"WordAfter", "12 word", 12, 0, "word"},
+        {"TabAfter", "12\tword", 12, 0, "word"},
         {"CrLfAfter", "12\r\nnext", 12, 0, ""},
         {"AcrossBlankLines", "\r\n\r\n \t 42\r\n", 42, 0, ""},
         {"ControlBytesSkipped", std::string("\0\x01\x1f 9", 5), 9, 0, ""},
@@ -593,60 +610,6 @@ TEST_F(TextFileTest, UnwritableFolderWithoutACacheFolderIsCode5) {
 
 // ---- the safe save: injected failures ------------------------------------------------
 
-// What the injected calls do; reset by each test.
-struct TInjection {
-    int Errno = 0;            // the error of the failing call
-    std::size_t WriteCap = 0;  // a write takes at most this many bytes (0: all)
-    int WritesBeforeFailure = -1;  // writes that succeed before the failure (-1: none fail)
-};
-TInjection Injection;
-
-bool IsFolder(int fd) {
-    struct stat info {};
-    return DefaultSysCalls().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-bool EndsWith(const char* text, const char* end) { return std::string_view(text).ends_with(end); }
-
-int FailOpenOfTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, ".tmp")) {
-        errno = Injection.Errno;
-        return -1;
-    }
-    return DefaultSysCalls().Open(path, flags, mode);
-}
-ssize_t InjectedWrite(int fd, const void* data, size_t size) {
-    if (Injection.WritesBeforeFailure == 0) {
-        errno = Injection.Errno;
-        return Injection.Errno == 0 ? 0 : -1;
-    }
-    if (Injection.WritesBeforeFailure > 0) --Injection.WritesBeforeFailure;
-    if (Injection.WriteCap != 0) size = std::min(size, Injection.WriteCap);
-    return DefaultSysCalls().Write(fd, data, size);
-}
-int FailFileFsync(int fd) {
-    if (IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
-    errno = Injection.Errno;
-    return -1;
-}
-int FailFolderFsync(int fd) {
-    if (!IsFolder(fd)) return DefaultSysCalls().Fsync(fd);
-    errno = Injection.Errno;
-    return -1;
-}
-int FailClose(int fd) {
-    DefaultSysCalls().Close(fd);  // the descriptor is gone either way, as on Linux
-    errno = Injection.Errno;
-    return -1;
-}
-int FailRename(const char*, const char*) {
-    errno = Injection.Errno;
-    return -1;
-}
-int FailFchmod(int, mode_t) {
-    errno = Injection.Errno;
-    return -1;
-}
-
 struct TFailureCase {
     const char* Name;
     void (*Install)(filesys::TSysCalls& calls);
@@ -655,25 +618,25 @@ struct TFailureCase {
 };
 
 std::vector<TFailureCase> FailureCases() {
-    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &FailOpenOfTemporary; };
-    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &InjectedWrite; };
+    const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &OpenTemporary; };
+    const auto write = [](filesys::TSysCalls& calls) { calls.Write = &Write; };
     return {
-        {"CreateDenied", openTemporary, {EACCES, 0, -1}, 5},
-        {"CreateTooManyFiles", openTemporary, {EMFILE, 0, -1}, 4},
-        {"CreateReadOnlyDisk", openTemporary, {EROFS, 0, -1}, 5},
-        {"WriteFails", write, {EIO, 0, 0}, 1000 + EIO},
-        {"DiskFull", write, {ENOSPC, 0, 0}, 112},
-        {"QuotaExceeded", write, {EDQUOT, 0, 0}, 112},
-        {"FileTooLarge", write, {EFBIG, 0, 0}, 112},
-        {"ShortWriteThenDiskFull", write, {ENOSPC, 1000, 3}, 112},
-        {"WriteMakesNoProgress", write, {0, 0, 0}, 112},
-        {"LaterBlockFails", write, {EIO, 0, 2}, 1000 + EIO},
-        {"FsyncFails", [](auto& calls) { calls.Fsync = &FailFileFsync; }, {EIO, 0, -1}, 1000 + EIO},
-        {"CloseFails", [](auto& calls) { calls.Close = &FailClose; }, {EIO, 0, -1}, 1000 + EIO},
-        {"CloseDiskFull", [](auto& calls) { calls.Close = &FailClose; }, {EDQUOT, 0, -1}, 112},
-        {"RenameFails", [](auto& calls) { calls.Rename = &FailRename; }, {EXDEV, 0, -1}, 1000 + EXDEV},
-        {"RenameDenied", [](auto& calls) { calls.Rename = &FailRename; }, {EPERM, 0, -1}, 5},
-        {"ChmodFails", [](auto& calls) { calls.Fchmod = &FailFchmod; }, {EPERM, 0, -1}, 5},
+        {"CreateDenied", openTemporary, {EACCES}, 5},
+        {"CreateTooManyFiles", openTemporary, {EMFILE}, 4},
+        {"CreateReadOnlyDisk", openTemporary, {EROFS}, 5},
+        {"WriteFails", write, {EIO, 0}, 1000 + EIO},
+        {"DiskFull", write, {ENOSPC, 0}, 112},
+        {"QuotaExceeded", write, {EDQUOT, 0}, 112},
+        {"FileTooLarge", write, {EFBIG, 0}, 112},
+        {"ShortWriteThenDiskFull", write, {ENOSPC, 3, 1000}, 112},
+        {"WriteMakesNoProgress", write, {0, 0}, 112},
+        {"LaterBlockFails", write, {EIO, 2}, 1000 + EIO},
+        {"FsyncFails", [](auto& calls) { calls.Fsync = &FsyncOfTheFile; }, {EIO}, 1000 + EIO},
+        {"CloseFails", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EIO}, 1000 + EIO},
+        {"CloseDiskFull", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EDQUOT}, 112},
+        {"RenameFails", [](auto& calls) { calls.Rename = &Rename; }, {EXDEV}, 1000 + EXDEV},
+        {"RenameDenied", [](auto& calls) { calls.Rename = &Rename; }, {EPERM}, 5},
+        {"ChmodFails", [](auto& calls) { calls.Fchmod = &Fchmod; }, {EPERM}, 5},
     };
 }
 
@@ -720,9 +683,9 @@ INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(Fail
 
 // A write that the system takes in small pieces still writes every byte.
 TEST_F(TextFileTest, ShortWritesAreContinued) {
-    Injection = {0, 7, -1};
+    Injection = {0, -1, 7};
     TSysOverride guard;
-    guard.Calls().Write = &InjectedWrite;
+    guard.Calls().Write = &Write;
     const std::string text = NewContent();
     EXPECT_EQ(SaveGoods(text), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == text);
@@ -732,9 +695,9 @@ TEST_F(TextFileTest, ShortWritesAreContinued) {
 // folder is still reported, since the rename may not survive a crash.
 TEST_F(TextFileTest, FolderSyncFailureIsReportedAfterTheRename) {
     WriteBytes(Goods(), "old\r\n");
-    Injection = {EIO, 0, -1};
+    Injection = {EIO};
     TSysOverride guard;
-    guard.Calls().Fsync = &FailFolderFsync;
+    guard.Calls().Fsync = &FsyncOfTheFolder;
     EXPECT_EQ(SaveGoods("new\r\n"), 1000 + EIO);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
@@ -747,9 +710,9 @@ TEST_F(TextFileTest, CloseAfterAFailedWriteAbandons) {
     TTextFile file;
     file.Assign(Goods());
     {
-        Injection = {ENOSPC, 0, 0};
+        Injection = {ENOSPC, 0};
         TSysOverride guard;
-        guard.Calls().Write = &InjectedWrite;
+        guard.Calls().Write = &Write;
         file.Rewrite();
         file.Write(NewContent());
         EXPECT_EQ(file.IOResult(), 112);
@@ -982,9 +945,9 @@ TEST_F(TextFileTest, FailingCopyFailsTheRewriteAndKeepsTheRequest) {
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
     {
-        Injection = {ENOSPC, 0, 0};
+        Injection = {ENOSPC, 0};
         TSysOverride guard;
-        guard.Calls().Write = &InjectedWrite;
+        guard.Calls().Write = &Write;
         EXPECT_EQ(Save(file, "new\r\n"), 112);
     }
     EXPECT_TRUE(file.PreservePending());

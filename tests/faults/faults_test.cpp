@@ -29,6 +29,7 @@
 #include "TextFile.h"
 #include "FileSys.h"
 #include "support/AsNobody.h"
+#include "support/SysFaults.h"
 #include "support/GoodsTesting.h"
 #include "support/FileBytes.h"
 
@@ -43,9 +44,9 @@ using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
 using goods_testing::SavedForm;
-using filesys::DefaultSysCalls;
 using filesys::TSysCalls;
 using filesys::TSysOverride;
+using namespace sys_faults;
 
 // Whether the file holds exactly these bytes; tells sizes and the first
 // difference rather than printing whole registers.
@@ -138,82 +139,12 @@ protected:
 
 // ---- failures made through the table of system calls -----------------------------
 
-// What the injected calls do; set by each case.
-struct TInjection {
-    int Errno = 0;
-    int FailingCall = 0;       // 0-based number of the call that fails, among those of its kind
-    std::size_t WriteCap = 0;  // writes before the failing one take at most this (0: all)
-    int Calls = 0;             // calls of the kind seen so far
-};
-TInjection Injection;
-
-bool FailsNow() { return Injection.Calls++ == Injection.FailingCall; }
-
-int Failing() {
-    errno = Injection.Errno;
-    return -1;
-}
-
-bool IsFolder(int fd) {
-    struct stat info {};
-    return DefaultSysCalls().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool EndsWith(const char* path, std::string_view end) { return std::string_view(path).ends_with(end); }
-
-bool IsTheTemporary(int fd) {
-    std::error_code error;
-    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return !error && target.string().ends_with(".tmp");
-}
-
-// The opens of a save, told apart by their path and flags.
-int OpenTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, "/goods.txt.tmp")) return Failing();
-    return DefaultSysCalls().Open(path, flags, mode);
-}
-int OpenForTheProbe(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, "/goods.txt") && (flags & O_ACCMODE) == O_WRONLY) return Failing();
-    return DefaultSysCalls().Open(path, flags, mode);
-}
-int OpenTheFolder(const char* path, int flags, mode_t mode) {
-    if ((flags & O_DIRECTORY) != 0) return Failing();
-    return DefaultSysCalls().Open(path, flags, mode);
-}
-ssize_t Write(int fd, const void* data, size_t size) {
-    if (FailsNow()) {
-        errno = Injection.Errno;
-        return Injection.Errno == 0 ? 0 : -1;
-    }
-    if (Injection.WriteCap != 0) size = std::min(size, Injection.WriteCap);
-    return DefaultSysCalls().Write(fd, data, size);
-}
 // Fails the one write that Close makes: the others write out at least the
-// 64 KiB that Flush waits for.
+// kWriteBlockSize that Flush waits for.
 ssize_t WriteAtClose(int fd, const void* data, size_t size) {
     if (size < kWriteBlockSize) return Failing();
-    return DefaultSysCalls().Write(fd, data, size);
+    return System().Write(fd, data, size);
 }
-// A write interrupted by a signal before it took anything.
-ssize_t InterruptedWrite(int fd, const void* data, size_t size) {
-    if (FailsNow()) {
-        errno = EINTR;
-        return -1;
-    }
-    return DefaultSysCalls().Write(fd, data, size);
-}
-int FsyncOfTheFile(int fd) { return IsFolder(fd) ? DefaultSysCalls().Fsync(fd) : Failing(); }
-int FsyncOfTheFolder(int fd) { return IsFolder(fd) ? Failing() : DefaultSysCalls().Fsync(fd); }
-int Close(int fd) {
-    if (!IsTheTemporary(fd) || !FailsNow()) return DefaultSysCalls().Close(fd);
-    DefaultSysCalls().Close(fd);  // on Linux the descriptor is gone even when close fails
-    return Failing();
-}
-int Rename(const char*, const char*) { return Failing(); }
-int Lstat(const char*, struct stat*) { return Failing(); }
-int Fstat(int, struct stat*) { return Failing(); }
-int Fchmod(int, mode_t) { return Failing(); }
-int Fchown(int, uid_t, gid_t) { return Failing(); }
 
 // After the failing call, is the old content still in place, or already
 // the new one (a failure after the rename)?
@@ -230,11 +161,11 @@ struct TFault {
 void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Name; }
 
 std::vector<TFault> Faults() {
-    const auto temporary = [](TSysCalls& c) { c.Open = &OpenTemporary; };
+    const auto temporary = [](TSysCalls& c) { c.Open = &OpenTemporaryBeside; };
     const auto probe = [](TSysCalls& c) { c.Open = &OpenForTheProbe; };
     const auto write = [](TSysCalls& c) { c.Write = &Write; };
     const auto fsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFile; };
-    const auto close = [](TSysCalls& c) { c.Close = &Close; };
+    const auto close = [](TSysCalls& c) { c.Close = &CloseOfTheTemporary; };
     const auto rename = [](TSysCalls& c) { c.Rename = &Rename; };
     const auto folderFsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFolder; };
     const auto folderOpen = [](TSysCalls& c) { c.Open = &OpenTheFolder; };
