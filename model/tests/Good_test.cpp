@@ -53,7 +53,7 @@ TEST(Good, TooLongNameIsRefusedAndThePreviousNameRemains) {
     EXPECT_EQ(MessageOf([&] { good.SetName(std::string(33, 'x')); }), "Слишком длинная строка!");
     EXPECT_EQ(good.Name(), Cp("Чай"));
     good.SetName(std::string(32, 'x'));
-    EXPECT_EQ(good.Name(), "X" + std::string(31, 'x'));
+    EXPECT_EQ(good.Name(), std::string(1, 'X').append(31, 'x'));
 }
 
 TEST(Good, CountryIsNormalised) {
@@ -197,7 +197,7 @@ TEST(Good, CopiesAndMovesAreWholeAndIndependent) {
     assigned.SetName(Cp("другое"));
     assigned.SetQuantity(0);
     EXPECT_EQ(moved, source);
-    EXPECT_EQ(source.Name(), "N" + std::string(31, 'n'));
-    EXPECT_EQ(source.Country(), "C" + std::string(31, 'c'));
+    EXPECT_EQ(source.Name(), std::string(1, 'N').append(31, 'n'));
+    EXPECT_EQ(source.Country(), std::string(1, 'C').append(31, 'c'));
     EXPECT_EQ(source.Quantity(), 2147483647);
 }
