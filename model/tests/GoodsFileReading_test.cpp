@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileEndMark, ::testing::ValuesIn(EndMarkCas
 // ---- a goods.txt that is no regular file -------------------------------------------
 
 // Runs in a child: a load that would wait or read for ever is ended by the
-// alarm, which fails the test instead of hanging it.
+// alarm, which fails the test instead of hanging it. Every test of such a
+// file loads it here, never in the test program itself.
 void LoadWithin(const std::string& path, unsigned seconds) {
     ::alarm(seconds);
     TTextFile file;
@@ -149,6 +150,7 @@ void LoadWithin(const std::string& path, unsigned seconds) {
         std::fprintf(stderr, "unexpected: %s\n", error.what());
     }
     std::fprintf(stderr, "goods: %d\n", goods.Count());
+    std::fprintf(stderr, "kept for the next save: %s\n", file.PreservePending() ? "yes" : "no");
     std::_Exit(0);
 }
 
@@ -180,7 +182,10 @@ class GoodsFileSpecial : public GoodsFileReading, public ::testing::WithParamInt
 
 TEST_P(GoodsFileSpecial, IsRefusedAtOnce) {
     ASSERT_TRUE(GetParam().Make(FPath)) << std::strerror(errno);
-    EXPECT_EXIT(LoadWithin(FPath, 5), ::testing::ExitedWithCode(0), "^load: File access denied\ngoods: 0\n$");
+    // A refused file is kept for the next save like any file that exists
+    // but could not be read.
+    EXPECT_EXIT(LoadWithin(FPath, 5), ::testing::ExitedWithCode(0),
+                "^load: File access denied\ngoods: 0\nkept for the next save: yes\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileSpecial,
@@ -188,17 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileSpecial,
                                            TSpecialCase{"LinkToDevNull", &LinkToDevNull},
                                            TSpecialCase{"Socket", &MakeSocket}),
                          CaseName());
-
-// A refused file is kept for the next save like any file that exists but
-// could not be read.
-TEST_F(GoodsFileReading, RefusedFifoAsksToKeepTheFile) {
-    ASSERT_TRUE(MakeFifo(FPath));
-    TTextFile file;
-    file.Assign(FPath);
-    TGoods goods;
-    EXPECT_EQ(LoadMessage(goods, file), "File access denied");
-    EXPECT_TRUE(file.PreservePending());
-}
 
 // ---- lines that run to gigabytes --------------------------------------------------
 
