@@ -108,7 +108,8 @@ double BestOf(int runs, const std::function<void()>& prepare, const std::functio
 }
 
 double BestOf(int runs, const std::function<void()>& work) {
-    return BestOf(runs, [] {}, work);
+    return BestOf(
+        runs, [] {}, work);
 }
 
 void PrintHeader() {
@@ -118,13 +119,11 @@ void PrintHeader() {
 void PrintBar(const char* operation, double model, double baseline, double bar, const char* unit = "ms",
               double scale = 1000.0) {
     const double ratio = baseline > 0 ? model / baseline : 0;
-    std::printf("%-40s %9.2f %-2s %9.2f %-2s %8.2f %5.1fx  %s\n", operation, model * scale, unit,
-                baseline * scale, unit, ratio, bar, ratio <= bar ? "PASS" : "FAIL");
+    std::printf("%-40s %9.2f %-2s %9.2f %-2s %8.2f %5.1fx  %s\n", operation, model * scale, unit, baseline * scale,
+                unit, ratio, bar, ratio <= bar ? "PASS" : "FAIL");
 }
 
-void PrintCheck(const char* what, bool holds) {
-    std::printf("%-40s %s\n", what, holds ? "yes: PASS" : "no: FAIL");
-}
+void PrintCheck(const char* what, bool holds) { std::printf("%-40s %s\n", what, holds ? "yes: PASS" : "no: FAIL"); }
 
 // ---- the model and the baselines -------------------------------------------
 
@@ -207,9 +206,8 @@ std::vector<std::int32_t> LoadedOrder(std::int32_t count) {
 // Positions of the goods by country, largest first.
 std::vector<std::int32_t> ReverseSortedOrder(const TGoods& goods, std::int32_t count) {
     std::vector<std::int32_t> positions = LoadedOrder(count);
-    std::stable_sort(positions.begin(), positions.end(), [&goods](std::int32_t a, std::int32_t b) {
-        return CountryLess(goods.Get(b), goods.Get(a));
-    });
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&goods](std::int32_t a, std::int32_t b) { return CountryLess(goods.Get(b), goods.Get(a)); });
     return positions;
 }
 
@@ -391,8 +389,8 @@ void MeasureThreads(const std::string& path, const std::string& folder) {
         PrintCheck("threads of check --sort (strace did not run)", false);
         return;
     }
-    std::printf("%-40s %9ld    %9ld    %8s %6s  %s\n", "threads of check --sort / on one good", onMany, onOne, "",
-                "0", onMany == 0 ? "PASS" : "FAIL");
+    std::printf("%-40s %9ld    %9ld    %8s %6s  %s\n", "threads of check --sort / on one good", onMany, onOne, "", "0",
+                onMany == 0 ? "PASS" : "FAIL");
 }
 
 // ---- the figures ----------------------------------------------------------
@@ -400,7 +398,8 @@ void MeasureThreads(const std::string& path, const std::string& folder) {
 void MeasureLoad(const std::string& path) {
     // The goods of the previous run are freed before the clock starts.
     std::unique_ptr<TGoods> goods;
-    const double model = BestOf(3, [&] { goods.reset(); }, [&] { goods = Load(path); });
+    const double model = BestOf(
+        3, [&] { goods.reset(); }, [&] { goods = Load(path); });
     const double baseline = BestOf(3, [&] { Sink = CountLines(path); });
     PrintBar("LoadFromFile / read + count lines", model, baseline, 10);
 }
@@ -408,9 +407,10 @@ void MeasureLoad(const std::string& path) {
 void MeasureSave(const TGoods& goods, const std::string& registerPath, const std::string& folder) {
     const std::string saved = folder + "/saved.txt";
     const std::string copied = folder + "/copied.txt";
-    const double model = BestOf(3, [&] { ::unlink(saved.c_str()); }, [&] { Save(goods, saved); });
-    const double baseline =
-        BestOf(3, [&] { ::unlink(copied.c_str()); }, [&] { CopyAndSync(registerPath, copied); });
+    const double model = BestOf(
+        3, [&] { ::unlink(saved.c_str()); }, [&] { Save(goods, saved); });
+    const double baseline = BestOf(
+        3, [&] { ::unlink(copied.c_str()); }, [&] { CopyAndSync(registerPath, copied); });
     PrintBar("SaveToFile / copy + fsync", model, baseline, 2);
     PrintCheck("saved bytes equal the register's", ReadBytes(saved) == ReadBytes(registerPath));
     ::unlink(saved.c_str());
@@ -421,17 +421,14 @@ void MeasureSort(const char* title, const TGoods& register_, const std::vector<s
     std::unique_ptr<TGoods> goods;
     bool sorted = true;
     const double model = BestOf(
-        3, [&] { goods = CollectionOf(CopiesInOrder(register_, order)); },
-        [&] { goods->SortByCountry(); });
+        3, [&] { goods = CollectionOf(CopiesInOrder(register_, order)); }, [&] { goods->SortByCountry(); });
     sorted = IsSortedByCountry(*goods);
     goods.reset();
 
     TGoodList list;
     const double baseline = BestOf(
         3, [&] { list = CopiesInOrder(register_, order); },
-        [&] {
-            std::stable_sort(list.begin(), list.end(), CountryLess);
-        });
+        [&] { std::stable_sort(list.begin(), list.end(), CountryLess); });
     const std::string operation = std::string("SortByCountry, ") + title + " / stable_sort";
     PrintBar(operation.c_str(), model, baseline, 3);
     PrintCheck((std::string("  ordered by country, ") + title).c_str(), sorted);
@@ -451,8 +448,7 @@ void MeasureCountries(const TGoods& goods, std::size_t countryCount) {
 
 void CheckSortOrder(const TGoods& register_, std::int32_t sample) {
     const std::int32_t count = std::min(sample, register_.Count());
-    PrintCheck("same order as exchange sort, random",
-               SortsLikeExchangeSort(register_, LoadedOrder(count)));
+    PrintCheck("same order as exchange sort, random", SortsLikeExchangeSort(register_, LoadedOrder(count)));
     PrintCheck("same order as exchange sort, reverse",
                SortsLikeExchangeSort(register_, ReverseSortedOrder(register_, count)));
 }

@@ -272,8 +272,8 @@ TThreads ThreadsOfChild(const char* self, const std::string& folder) {
 
 int Bar(const char* what, double figure, double baseline, double limit) {
     const double ratio = figure / baseline;
-    std::printf("%-44s %9.3f s  baseline %9.3f s  ratio %5.2f  (<= %.1f)  %s\n", what, figure, baseline, ratio,
-                limit, ratio <= limit ? "PASS" : "FAIL");
+    std::printf("%-44s %9.3f s  baseline %9.3f s  ratio %5.2f  (<= %.1f)  %s\n", what, figure, baseline, ratio, limit,
+                ratio <= limit ? "PASS" : "FAIL");
     return ratio <= limit ? 0 : 1;
 }
 
@@ -331,8 +331,8 @@ int main(int argc, char** argv) {
     failures += Bar("start to the window shown", bigStart, load + emptyStart, 1.5);
     std::printf("zakromnik-check %.3f s, on an empty file %.3f s (whole processes)\n", check.Seconds,
                 emptyCheck.Seconds);
-    failures += Bar("window shown, beyond an empty start", bigStart - emptyStart, check.Seconds - emptyCheck.Seconds,
-                    1.1);
+    failures +=
+        Bar("window shown, beyond an empty start", bigStart - emptyStart, check.Seconds - emptyCheck.Seconds, 1.1);
 
     std::filesystem::current_path(big);
     std::unique_ptr<TWindow> window;

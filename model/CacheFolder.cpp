@@ -2,12 +2,12 @@
 
 #include "FileSys.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 namespace cache_folder {
 namespace {

@@ -4,8 +4,7 @@
 
 Exception::Exception(std::string message) : FMessage(std::move(message)) {}
 
-EInOutError::EInOutError(int errorCode)
-    : Exception(MessageFor(errorCode)), FErrorCode(errorCode) {}
+EInOutError::EInOutError(int errorCode) : Exception(MessageFor(errorCode)), FErrorCode(errorCode) {}
 
 std::string EInOutError::MessageFor(int errorCode) {
     switch (errorCode) {

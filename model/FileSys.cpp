@@ -1,8 +1,8 @@
 #include "FileSys.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace filesys {
 namespace {
@@ -17,9 +17,9 @@ int PosixRenameNoReplace(const char* from, const char* to) {
 }  // namespace
 
 TSysCalls DefaultSysCalls() noexcept {
-    return TSysCalls{&PosixOpen, &::read,     &::write,    &::fsync,    &::close,     &::rename,
-                     &::unlink,  &PosixFstat, &PosixLstat, &::readlink, &::fchmod,    &::fchown,
-                     &::link,    &PosixRenameNoReplace, &::ftruncate, &::lseek, &::mkdir};
+    return TSysCalls{&PosixOpen,   &::read,     &::write,    &::fsync,  &::close,  &::rename, &::unlink,
+                     &PosixFstat,  &PosixLstat, &::readlink, &::fchmod, &::fchown, &::link,   &PosixRenameNoReplace,
+                     &::ftruncate, &::lseek,    &::mkdir};
 }
 
 TSysCalls& Sys() noexcept {

@@ -15,11 +15,11 @@
 // the text file needs them (again after EINTR, whole writes, ...).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <cerrno>
 #include <cstddef>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 namespace filesys {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -111,8 +111,7 @@ private:
 // smallerBefore[t]: the goods of smaller countries before the country's
 // good t; smallerInAll: the goods of smaller countries; placed: room for
 // the k numbers in their new order.
-void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t smallerInAll,
-                  std::uint32_t* placed) {
+void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t smallerInAll, std::uint32_t* placed) {
     std::vector<std::size_t> insertAt(k);
     std::size_t head = 0;
     for (std::size_t t = 0; t < k; ++t) {
@@ -186,9 +185,7 @@ void TGoods::Put(std::int32_t i, TGood&& good) { FItems[IndexOf(i)] = std::move(
 
 void TGoods::Add(TGood&& good) { FItems.push_back(std::move(good)); }
 
-void TGoods::Delete(std::int32_t i) {
-    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(IndexOf(i)));
-}
+void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(IndexOf(i))); }
 
 // Gives exactly the order of the exchange sort: for i from 1 to Count - 1,
 // for j from i + 1 to Count, exchange the goods at i and j when the country

@@ -18,9 +18,9 @@ bool InArray(std::string_view S, const TStringArray& A);
 
 // Where a load that failed at a record stopped.
 struct TLoadFailure {
-    std::int32_t Record = 0;      // 1-based number of the failing record
-    std::int64_t FirstLine = 0;   // line of the file where it starts
-    std::int64_t LastLine = 0;    // last line its reads reached
+    std::int32_t Record = 0;     // 1-based number of the failing record
+    std::int64_t FirstLine = 0;  // line of the file where it starts
+    std::int64_t LastLine = 0;   // last line its reads reached
 };
 
 class TGoods {

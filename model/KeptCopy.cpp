@@ -2,9 +2,9 @@
 
 #include "FileSys.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 using filesys::CloseQuietly;
@@ -54,8 +54,7 @@ int TakeFreeName(const std::string& temporary, const TCopyNames& names, std::str
 
 }  // namespace
 
-int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode,
-                  std::string& made) {
+int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode, std::string& made) {
     made.clear();
     int error = WriteTemporary(source, temporary, mode);
     if (error == 0) error = TakeFreeName(temporary, names, made);

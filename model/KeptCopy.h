@@ -7,9 +7,9 @@
 // a whole one. At worst a temporary is left, which the next copy replaces.
 #pragma once
 
+#include <sys/types.h>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 // The name of the series' copy with the number 0, 1, 2, ...
 using TCopyNames = std::function<std::string(int number)>;
@@ -19,5 +19,4 @@ using TCopyNames = std::function<std::string(int number)>;
 // the mode, then gives it the first free name and syncs the folder. Sets
 // made to that name. Returns 0 or the errno; on failure nothing of the copy
 // is left, neither the temporary nor a name of the series.
-int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode,
-                  std::string& made);
+int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode, std::string& made);

@@ -104,8 +104,8 @@ private:
     }
 
     char FBytes[2 * kLineTextKept];  // room for a whole piece after the text
-    std::size_t FSize = 0;      // of the text, the blanks inside it included
-    std::uint64_t FBlanks = 0;  // after the text, the first of them in FBytes[FSize...]
+    std::size_t FSize = 0;           // of the text, the blanks inside it included
+    std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
 };
 
 int HexDigit(char c) {

@@ -48,7 +48,7 @@ public:
     bool EndedBeforeMoreBytes();
     // The line's text, up to the line end, which stays unread.
     void ReadLine(std::string& line);
-    void SkipLine();                   // past the next line end
+    void SkipLine();                     // past the next line end
     void ReadLineLn(std::string& line);  // ReadLine, then SkipLine
     void ReadInt(std::int32_t& value);
 

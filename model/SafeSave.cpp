@@ -4,10 +4,10 @@
 #include "FileSys.h"
 #include "KeptCopy.h"
 
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 #include <vector>
 
 using filesys::CloseQuietly;
@@ -184,8 +184,7 @@ int TSafeSave::SetUpTemporary(int fd, const struct stat& target, bool exists) {
 // time could have put its own file there.
 bool TSafeSave::TemporaryIsOurs() const {
     struct stat info {};
-    return Sys().Lstat(FTempPath.c_str(), &info) == 0 && info.st_dev == FTempDevice &&
-           info.st_ino == FTempInode;
+    return Sys().Lstat(FTempPath.c_str(), &info) == 0 && info.st_dev == FTempDevice && info.st_ino == FTempInode;
 }
 
 int TSafeSave::Commit() { return FInPlace ? CommitInPlace() : CommitReplacing(); }

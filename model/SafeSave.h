@@ -45,11 +45,11 @@
 //   renamed over the file nor removed.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
+#include <optional>
+#include <string>
 
 // What tells one state of a file from another: which file it is (device and
 // inode), its size and the time of its last change of content. A missing
@@ -110,6 +110,6 @@ private:
     dev_t FTempDevice = 0;
     ino_t FTempInode = 0;
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
-    bool FInPlace = false;    // FFd is the file itself, rewritten in place
-    std::string FCacheCopy;   // the copy of the file kept meanwhile
+    bool FInPlace = false;                // FFd is the file itself, rewritten in place
+    std::string FCacheCopy;               // the copy of the file kept meanwhile
 };

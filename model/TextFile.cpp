@@ -5,13 +5,13 @@
 #include "LineReader.h"
 #include "SafeSave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 
 using filesys::ErrorCodeOf;
 using filesys::TOpening;
@@ -128,9 +128,9 @@ struct TTextFile::TImpl {
         }
         struct stat info {};
         const int error = filesys::Sys().Fstat(fd, &info) != 0 ? errno
-                          : S_ISDIR(info.st_mode)                ? EISDIR
-                          : !S_ISREG(info.st_mode)               ? EACCES
-                                                                 : 0;
+                          : S_ISDIR(info.st_mode)              ? EISDIR
+                          : !S_ISREG(info.st_mode)             ? EACCES
+                                                               : 0;
         if (error != 0) {
             filesys::CloseQuietly(fd);
             FSave.Forget();

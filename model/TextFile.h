@@ -74,8 +74,8 @@ public:
     // The text up to the line end, which stays unread: without the blanks
     // at either end, and at most kLineTextKept bytes of it (see there).
     void ReadLine(std::string& line);
-    void ReadLn();                     // skip past the next line end
-    void ReadInt(std::int32_t& value); // the number reader
+    void ReadLn();                      // skip past the next line end
+    void ReadInt(std::int32_t& value);  // the number reader
     // ReadLine then ReadLn, and ReadInt then ReadLn, in one call each, as
     // a record is read: a load makes one call per line instead of two.
     void ReadLineLn(std::string& line);

@@ -67,8 +67,8 @@ struct TOptions {
 };
 
 void Complain(std::string_view text) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(ProgramName.size()),
-                 ProgramName.data(), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(ProgramName.size()), ProgramName.data(),
+                 static_cast<int>(text.size()), text.data());
 }
 
 void ComplainAboutUsage(std::string_view text) {
@@ -164,8 +164,7 @@ std::string LinesText(std::int64_t first, std::int64_t last) {
 std::string FailureWhereabouts(const TGoods& goods) {
     const TLoadFailure& failure = goods.LastLoadFailure();
     if (failure.Record == 0) {
-        return "Reading stopped after " + std::to_string(goods.Count()) +
-               " complete record(s), outside any record.";
+        return "Reading stopped after " + std::to_string(goods.Count()) + " complete record(s), outside any record.";
     }
     return "Record " + std::to_string(failure.Record) + " failed; it starts on line " +
            std::to_string(failure.FirstLine) + " of the file and was read " +
@@ -178,7 +177,8 @@ std::string ConversionHint(const std::string& path) {
     const std::string quoted = ShellQuoted(path);
     const std::string converted = ShellQuoted(path + ".cp1251");
     return "The file looks like UTF-8, while the register reads code page 1251; convert it with: "
-           "iconv -f utf-8 -t cp1251 " + quoted + " > " + converted + " && mv " + converted + " " + quoted;
+           "iconv -f utf-8 -t cp1251 " +
+           quoted + " > " + converted + " && mv " + converted + " " + quoted;
 }
 
 // The message (UTF-8) and where the load stopped, on standard error; then,

@@ -6,8 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 
-TAnchors::TAnchors(QWidget* parent, QSize designSize)
-    : QObject(parent), FParent(parent), FDesignSize(designSize) {
+TAnchors::TAnchors(QWidget* parent, QSize designSize) : QObject(parent), FParent(parent), FDesignSize(designSize) {
     parent->installEventFilter(this);
 }
 

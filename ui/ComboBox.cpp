@@ -44,13 +44,9 @@ void TComboBox::ShowUnselected(const QString& text) {
     FItemIndex = -1;
 }
 
-QString TComboBox::Text() const {
-    return lineEdit()->text();
-}
+QString TComboBox::Text() const { return lineEdit()->text(); }
 
-void TComboBox::SetText(const QString& text) {
-    ShowUnselected(text);
-}
+void TComboBox::SetText(const QString& text) { ShowUnselected(text); }
 
 int TComboBox::FindPrefix(const QString& prefix) const {
     for (int i = 0; i < count(); ++i)
@@ -88,20 +84,15 @@ void TComboBox::Backspace() {
 void TComboBox::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->ignore();
-        return;
-    case Qt::Key_Backspace:
-        if (event->modifiers() & commandKeys) break;
-        Backspace();
-        event->accept();
-        return;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: event->accept(); return;
+        case Qt::Key_Escape: event->ignore(); return;
+        case Qt::Key_Backspace:
+            if (event->modifiers() & commandKeys) break;
+            Backspace();
+            event->accept();
+            return;
+        default: break;
     }
     const QString typed = event->text();
     const bool isCharacter = typed.size() == 1 && typed.front().isPrint() && !(event->modifiers() & commandKeys);

@@ -8,8 +8,8 @@
 #include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
-#include "Fonts.h"
 #include "Errors.h"
+#include "Fonts.h"
 #include "Good.h"
 #include "ListBox.h"
 #include "MessageBox.h"
@@ -48,8 +48,7 @@ void TEditCountryDialog::BuildControls() {
 
 void TEditCountryDialog::Setup(const TListBox* countries) {
     FCountries = countries;
-    if (const int selected = countries->ItemIndex(); selected >= 0)
-        Edit1->setText(ToQt(countries->Item(selected)));
+    if (const int selected = countries->ItemIndex(); selected >= 0) Edit1->setText(ToQt(countries->Item(selected)));
 }
 
 int TEditCountryDialog::FindCountry(const QString& name) const {
@@ -64,8 +63,7 @@ void TEditCountryDialog::BtnSaveClick() {
         Edit1->setText(ToQt(NormalizeName(StorableText(Edit1->text()))));
         const int found = FindCountry(Edit1->text());
         // Saving an entry under its own name, in any letter case, is fine.
-        if (found >= 0 && found != FCountries->ItemIndex())
-            throw Exception(cp1251::FromUtf8("Страна уже добавлена!"));
+        if (found >= 0 && found != FCountries->ItemIndex()) throw Exception(cp1251::FromUtf8("Страна уже добавлена!"));
     } catch (const Exception& error) {
         ShowErrorBox(this, QStringLiteral("Ошибка ввода"), MessageOf(error));
         SetModalResult(mrNone);

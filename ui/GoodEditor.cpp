@@ -8,8 +8,8 @@
 #include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
-#include "Fonts.h"
 #include "Errors.h"
+#include "Fonts.h"
 #include "Good.h"
 #include "ListBox.h"
 #include "MessageBox.h"
@@ -34,17 +34,14 @@ TGoodEditDialog::TGoodEditDialog(QWidget* owner) : TModalForm(owner) {
     FormCreate();
 }
 
-TGoodEditDialog::~TGoodEditDialog() {
-    FormDestroy();
-}
+TGoodEditDialog::~TGoodEditDialog() { FormDestroy(); }
 
 void TGoodEditDialog::BuildControls() {
     Label1 = Place(new QLabel(QStringLiteral("Наименование"), this), "Label1", QRect(16, 16, 108, 18));
     Edit1 = Place(new QLineEdit(this), "Edit1", QRect(136, 16, 217, 26));
     Label2 = Place(new QLabel(QStringLiteral("Страна-импортёр"), this), "Label2", QRect(16, 48, 129, 18));
     ComboBox1 = Place(new TComboBox(this), "ComboBox1", QRect(152, 48, 201, 26));
-    Label3 = Place(new QLabel(QStringLiteral("Количество единиц товара, шт."), this), "Label3",
-                   QRect(16, 80, 223, 18));
+    Label3 = Place(new QLabel(QStringLiteral("Количество единиц товара, шт."), this), "Label3", QRect(16, 80, 223, 18));
     SpinEdit1 = Place(new TSpinEdit(this), "SpinEdit1", QRect(248, 80, 105, 28));
     SpinEdit1->SetRange(0, 1000000);
     SpinEdit1->SetValue(0);
@@ -71,13 +68,9 @@ void TGoodEditDialog::BuildControls() {
     Edit1->setFocus();
 }
 
-void TGoodEditDialog::FormCreate() {
-    FGood = std::make_unique<TGood>();
-}
+void TGoodEditDialog::FormCreate() { FGood = std::make_unique<TGood>(); }
 
-void TGoodEditDialog::FormDestroy() {
-    FGood.reset();
-}
+void TGoodEditDialog::FormDestroy() { FGood.reset(); }
 
 void TGoodEditDialog::Setup(const TGood* good, const TListBox* countries) {
     for (int i = 0; i < countries->Count(); ++i) ComboBox1->AddItem(ToQt(countries->Item(i)));

@@ -29,10 +29,10 @@ QString TGoodsTable::Cell(std::int32_t good, int column) const {
     const TGood& shown = FGoods->Get(good);
     // ToQt takes a view, whichever way the good keeps its texts.
     switch (column) {
-    case 0: return ToQt(shown.Name());
-    case 1: return ToQt(shown.Country());
-    case 2: return QString::number(shown.Quantity());
-    default: return {};
+        case 0: return ToQt(shown.Name());
+        case 1: return ToQt(shown.Country());
+        case 2: return QString::number(shown.Quantity());
+        default: return {};
     }
 }
 

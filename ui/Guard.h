@@ -24,7 +24,6 @@ void Guarded(Handler&& handler) noexcept {
 template <typename Sender, typename Signal, typename Receiver, typename... Args>
 QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
                                        void (Receiver::*handler)(Args...)) {
-    return QObject::connect(sender, signal, receiver, [receiver, handler](Args... args) {
-        Guarded([&] { (receiver->*handler)(args...); });
-    });
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler](Args... args) { Guarded([&] { (receiver->*handler)(args...); }); });
 }

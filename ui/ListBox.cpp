@@ -63,8 +63,7 @@ void TListBox::SetItemHeight(int height) {
 // entries changes nothing.
 void TListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr &&
-        ItemIndex() >= 0) {
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr && ItemIndex() >= 0) {
         emit Click();
     }
 }
@@ -79,8 +78,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
 // Single selection as a classic list box has it: the entry under the
 // cursor is selected, and no key or modifier leaves the list without a
 // selection once it has one.
-QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
-                                                               const QEvent*) const {
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent*) const {
     if (!index.isValid()) return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect;
 }

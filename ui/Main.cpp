@@ -111,7 +111,7 @@ void TWindow::BuildControls() {
     ListBox1->setAccessibleName(Label2->text());
 
     // Tab order: the grid, the list, then the buttons group by group.
-    QWidget* const order[] = {StringGrid1, ListBox1, BtnGoodAdd, BtnGoodEdit, BtnGoodDelete,
+    QWidget* const order[] = {StringGrid1, ListBox1,      BtnGoodAdd,     BtnGoodEdit,     BtnGoodDelete,
                               BtnGoodSort, BtnCountryAdd, BtnCountryEdit, BtnCountryDelete};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     StringGrid1->setFocus();
@@ -136,8 +136,8 @@ void TWindow::FormCreate() {
         StringGrid1->SetColWidths(0, 200);
         StringGrid1->SetColWidths(1, 200);
         StringGrid1->SetColWidths(2, 100);
-        StringGrid1->SetRowCells(0, {cp1251::FromUtf8("Наименование"), cp1251::FromUtf8("Страна-импортёр"),
-                                     cp1251::FromUtf8("Количество")});
+        StringGrid1->SetRowCells(
+            0, {cp1251::FromUtf8("Наименование"), cp1251::FromUtf8("Страна-импортёр"), cp1251::FromUtf8("Количество")});
         FGoodsFile.Assign("goods.txt");
         FGoods = std::make_unique<TGoods>(0);
         FGoods->LoadFromFile(FGoodsFile);

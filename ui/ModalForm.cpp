@@ -44,8 +44,7 @@ void TModalForm::ButtonPressed(int modalResult, const std::function<void()>& han
 
 void TModalForm::SetUpWindow(const QString& caption, QRect screenGeometry, int fontPixelHeight) {
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), fontPixelHeight));
     setFixedSize(screenGeometry.size());
     move(screenGeometry.topLeft());
@@ -53,23 +52,22 @@ void TModalForm::SetUpWindow(const QString& caption, QRect screenGeometry, int f
 
 void TModalForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        if (event->modifiers() != Qt::NoModifier) break;
-        if (FCancelButton && FCancelButton->isEnabled())
-            FCancelButton->click();
-        else
-            reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Pressed in a field, Enter reaches the form and does nothing; only
-        // a button with the focus takes it as a press.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button && isAncestorOf(button) && button->isEnabled())
-            button->click();
-        return;
-    default:
-        break;
+        case Qt::Key_Escape:
+            if (event->modifiers() != Qt::NoModifier) break;
+            if (FCancelButton && FCancelButton->isEnabled())
+                FCancelButton->click();
+            else
+                reject();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Pressed in a field, Enter reaches the form and does nothing; only
+            // a button with the focus takes it as a press.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                button && isAncestorOf(button) && button->isEnabled())
+                button->click();
+            return;
+        default: break;
     }
     event->ignore();
 }

@@ -19,31 +19,23 @@ std::optional<std::int32_t> ToInt32(const QString& text) {
 
 }  // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
-    lineEdit()->setText(QStringLiteral("0"));
-}
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { lineEdit()->setText(QStringLiteral("0")); }
 
 void TSpinEdit::SetRange(std::int32_t minValue, std::int32_t maxValue) {
     FMinValue = minValue;
     FMaxValue = std::max(minValue, maxValue);
 }
 
-std::int32_t TSpinEdit::Value() const {
-    return ToInt32(Text()).value_or(FMinValue);
-}
+std::int32_t TSpinEdit::Value() const { return ToInt32(Text()).value_or(FMinValue); }
 
 void TSpinEdit::SetValue(std::int64_t value) {
     const auto limited = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, FMinValue, FMaxValue));
     lineEdit()->setText(QString::number(limited));
 }
 
-QString TSpinEdit::Text() const {
-    return lineEdit()->text();
-}
+QString TSpinEdit::Text() const { return lineEdit()->text(); }
 
-void TSpinEdit::SetText(const QString& text) {
-    lineEdit()->setText(text);
-}
+void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
 
 void TSpinEdit::stepBy(int steps) {
     // In 64 bits, so that a step from a typed value at the edge of the
@@ -51,9 +43,7 @@ void TSpinEdit::stepBy(int steps) {
     SetValue(std::int64_t{Value()} + steps);
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
-    return StepUpEnabled | StepDownEnabled;
-}
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
 bool TSpinEdit::MayBeTyped(const QString& text) const {
     const QString decimalSeparator = QLocale().decimalPoint();
@@ -65,27 +55,26 @@ bool TSpinEdit::MayBeTyped(const QString& text) const {
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        stepBy(event->key() == Qt::Key_Up ? 1 : -1);
-        event->accept();
-        return;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        // No steps of ten here: only Up and Down step.
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        QApplication::beep();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        // The form's cancel key.
-        event->ignore();
-        return;
-    default:
-        break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            stepBy(event->key() == Qt::Key_Up ? 1 : -1);
+            event->accept();
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // No steps of ten here: only Up and Down step.
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            QApplication::beep();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            // The form's cancel key.
+            event->ignore();
+            return;
+        default: break;
     }
     // Shortcuts such as Ctrl+V are control keys, whatever text they carry.
     const bool isShortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -98,7 +87,6 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
-    if (const auto value = ToInt32(Text()); value && (*value < FMinValue || *value > FMaxValue))
-        SetValue(*value);
+    if (const auto value = ToInt32(Text()); value && (*value < FMinValue || *value > FMaxValue)) SetValue(*value);
     QAbstractSpinBox::focusOutEvent(event);
 }

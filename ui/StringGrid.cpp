@@ -72,8 +72,8 @@ int TStringGrid::HighlightBottom() const noexcept { return std::max(FRow, FHighl
 
 std::string TStringGrid::Cells(int col, int row) const {
     if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return {};
-    const QVariant shown = row < kFixedRows ? model()->headerData(col, Qt::Horizontal)
-                                            : model()->index(row - kFixedRows, col).data();
+    const QVariant shown =
+        row < kFixedRows ? model()->headerData(col, Qt::Horizontal) : model()->index(row - kFixedRows, col).data();
     // The grid shows only texts that came from bytes, so every one maps back.
     const auto bytes = FromQt(shown.toString());
     if (!bytes) throw Exception("Grid text outside code page 1251");
@@ -187,15 +187,15 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1);
     int row = FRow;
     switch (event->key()) {
-    case Qt::Key_Up: row = FRow - 1; break;
-    case Qt::Key_Down: row = FRow + 1; break;
-    case Qt::Key_PageUp: row = FRow - page; break;
-    case Qt::Key_PageDown: row = FRow + page; break;
-    case Qt::Key_Home: row = kFixedRows; break;
-    case Qt::Key_End: row = last; break;
-    case Qt::Key_Left:
-    case Qt::Key_Right: event->accept(); return;
-    default: event->ignore(); return;
+        case Qt::Key_Up: row = FRow - 1; break;
+        case Qt::Key_Down: row = FRow + 1; break;
+        case Qt::Key_PageUp: row = FRow - page; break;
+        case Qt::Key_PageDown: row = FRow + page; break;
+        case Qt::Key_Home: row = kFixedRows; break;
+        case Qt::Key_End: row = last; break;
+        case Qt::Key_Left:
+        case Qt::Key_Right: event->accept(); return;
+        default: event->ignore(); return;
     }
     event->accept();
     row = std::clamp(row, kFixedRows, last);

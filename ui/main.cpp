@@ -27,8 +27,8 @@ int AnswerWithoutWindow(const TStartOptions& options) {
                      kStartUsage.data());
         return 2;
     }
-    const std::string text = options.Action == TStartAction::Help ? std::string(kStartUsage)
-                                                                 : std::string("zakromnik " ZAK_VERSION "\n");
+    const std::string text =
+        options.Action == TStartAction::Help ? std::string(kStartUsage) : std::string("zakromnik " ZAK_VERSION "\n");
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return std::fflush(stdout) == 0 && written ? 0 : 2;
 }

@@ -10,20 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using file_bytes::ReadBytes;
@@ -189,7 +189,8 @@ TEST_P(GoodsFileSpecial, IsRefusedAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileSpecial,
-                         ::testing::Values(TSpecialCase{"Fifo", &MakeFifo}, TSpecialCase{"LinkToDevZero", &LinkToDevZero},
+                         ::testing::Values(TSpecialCase{"Fifo", &MakeFifo},
+                                           TSpecialCase{"LinkToDevZero", &LinkToDevZero},
                                            TSpecialCase{"LinkToDevNull", &LinkToDevNull},
                                            TSpecialCase{"Socket", &MakeSocket}),
                          CaseName());
@@ -247,7 +248,8 @@ void LoadUnderAMemoryLimit(const std::string& path) {
     }
     std::fprintf(stderr, "goods: %d\n", goods.Count());
     const std::uint64_t growth = StatusFigure("VmHWM:") - peakBefore;
-    if (growth > kMemoryAllowance / 4) std::fprintf(stderr, "peak grew by %llu bytes\n", static_cast<unsigned long long>(growth));
+    if (growth > kMemoryAllowance / 4)
+        std::fprintf(stderr, "peak grew by %llu bytes\n", static_cast<unsigned long long>(growth));
     std::_Exit(0);
 }
 

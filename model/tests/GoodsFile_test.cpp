@@ -16,8 +16,8 @@
 #include "Goods.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
-#include "support/GoodsTesting.h"
 #include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
@@ -90,7 +90,10 @@ TEST_F(GoodsFile, SavedGoodsLoadBackInTheSameOrder) {
     FGoods.Add(MakeGood("Сахар", "Бразилия", 120));
     FGoods.Add(MakeGood("Ёлка", "ёж", 2147483647));
     FGoods.Add(MakeGood("7 озЁр", "Usa", 0));
-    FGoods.Add(MakeGood(std::string(32, 'w'), "\xa0" "x", 1));
+    FGoods.Add(MakeGood(std::string(32, 'w'),
+                        "\xa0"
+                        "x",
+                        1));
     FGoods.SaveToFile(FFile);
 
     TGoods loaded;
@@ -172,14 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         TLoadCase{"BlankQuantityBeforeAnotherRecord", Cp("Чай\r\nИндия\r\n\r\n") + Tea, "", "Invalid numeric input"},
         TLoadCase{"NumberReadBeforeTheNameIsChecked", Cp("\r\nИндия\r\nмного\r\n"), "", "Invalid numeric input"},
         TLoadCase{"NormalisedOnLoad", Cp("  сАХАР  \r\n бРАЗИЛИЯ\t\r\n120\r\n"), "Сахар/Бразилия/120 ", ""},
-        TLoadCase{"NameOf33Letters", std::string(33, 'a') + Cp("\r\nИндия\r\n3\r\n"), "",
-                  "Слишком длинная строка!"},
+        TLoadCase{"NameOf33Letters", std::string(33, 'a') + Cp("\r\nИндия\r\n3\r\n"), "", "Слишком длинная строка!"},
         TLoadCase{"CountryOf33Letters", Cp("Чай\r\n") + std::string(33, 'a') + "\r\n3\r\n", "",
                   "Слишком длинная строка!"},
         TLoadCase{"NameCheckedBeforeCountry", Cp("\r\n\r\n-1\r\n"), "", "Строка пустая!"},
-        Quantity("QuantityAfterASpace", " 12", "Чай/Индия/12 "),
-        Quantity("QuantityWithPlus", "+5", "Чай/Индия/5 "), Quantity("QuantityWithZeros", "007", "Чай/Индия/7 "),
-        Quantity("QuantityThenAWord", "12 штук", "Чай/Индия/12 "),
+        Quantity("QuantityAfterASpace", " 12", "Чай/Индия/12 "), Quantity("QuantityWithPlus", "+5", "Чай/Индия/5 "),
+        Quantity("QuantityWithZeros", "007", "Чай/Индия/7 "), Quantity("QuantityThenAWord", "12 штук", "Чай/Индия/12 "),
         Quantity("QuantityDollarHex", "$1F", "Чай/Индия/31 "), Quantity("QuantityHex", "0x1F", "Чай/Индия/31 "),
         Quantity("QuantityLargest", "2147483647", "Чай/Индия/2147483647 "),
         Quantity("QuantityWithLetters", "12abc", "", "Invalid numeric input"),
@@ -231,14 +232,13 @@ TEST_P(GoodsFileFailures, TellTheRecordAndItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GoodsFileFailures,
-    ::testing::Values(
-        TWhereCase{"LastLineWithoutLineEnd", Cp("Чай\r\nИндия\r\n-3"), {1, 1, 3}},
-        TWhereCase{"LastLineWithLineEnd", Cp("Чай\r\nИндия\r\n-3\r\n"), {1, 1, 3}},
-        TWhereCase{"EndsAfterANameLine", Tea + Cp("Кофе\r\n"), {2, 4, 4}},
-        TWhereCase{"BlankLineAfterTheLastRecord", Tea + "\r\n", {2, 4, 4}},
-        TWhereCase{"Byte26InsideAName", Tea + Cp("Ко") + "\x1a" + Tea, {2, 4, 4}},
-        TWhereCase{"QuantityAfterBlankLines", Cp("Чай\r\nИндия\r\n\r\n\r\n-3\r\n"), {1, 1, 5}},
-        TWhereCase{"NextNameTakenForTheQuantity", Cp("Чай\r\nИндия\r\n\r\n") + Tea, {1, 1, 4}}),
+    ::testing::Values(TWhereCase{"LastLineWithoutLineEnd", Cp("Чай\r\nИндия\r\n-3"), {1, 1, 3}},
+                      TWhereCase{"LastLineWithLineEnd", Cp("Чай\r\nИндия\r\n-3\r\n"), {1, 1, 3}},
+                      TWhereCase{"EndsAfterANameLine", Tea + Cp("Кофе\r\n"), {2, 4, 4}},
+                      TWhereCase{"BlankLineAfterTheLastRecord", Tea + "\r\n", {2, 4, 4}},
+                      TWhereCase{"Byte26InsideAName", Tea + Cp("Ко") + "\x1a" + Tea, {2, 4, 4}},
+                      TWhereCase{"QuantityAfterBlankLines", Cp("Чай\r\nИндия\r\n\r\n\r\n-3\r\n"), {1, 1, 5}},
+                      TWhereCase{"NextNameTakenForTheQuantity", Cp("Чай\r\nИндия\r\n\r\n") + Tea, {1, 1, 4}}),
     [](const ::testing::TestParamInfo<TWhereCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 TEST_F(GoodsFile, FailureOutsideAnyRecordNamesNone) {

@@ -202,12 +202,13 @@ TEST_P(InArrayCases, ComparesWholeStringsByteForByte) {
     EXPECT_EQ(InArray(GetParam().S, GetParam().A), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InArrayCases,
-    ::testing::Values(TInArrayCase{"Present", Cp("Китай"), {Cp("Индия"), Cp("Китай")}, true},
-                      TInArrayCase{"OtherCase", Cp("китай"), {Cp("Китай")}, false},
-                      TInArrayCase{"EmptyArray", "", {}, false},
-                      TInArrayCase{"EmptyString", "", {"a", ""}, true},
-                      TInArrayCase{"Prefix", Cp("Гвинея"), {Cp("Гвинея-бисау")}, false},
-                      TInArrayCase{"Longer", Cp("Гвинея-бисау"), {Cp("Гвинея")}, false}),
-    [](const ::testing::TestParamInfo<TInArrayCase>& caseInfo) { return std::string(caseInfo.param.Title); });
+INSTANTIATE_TEST_SUITE_P(Table, InArrayCases,
+                         ::testing::Values(TInArrayCase{"Present", Cp("Китай"), {Cp("Индия"), Cp("Китай")}, true},
+                                           TInArrayCase{"OtherCase", Cp("китай"), {Cp("Китай")}, false},
+                                           TInArrayCase{"EmptyArray", "", {}, false},
+                                           TInArrayCase{"EmptyString", "", {"a", ""}, true},
+                                           TInArrayCase{"Prefix", Cp("Гвинея"), {Cp("Гвинея-бисау")}, false},
+                                           TInArrayCase{"Longer", Cp("Гвинея-бисау"), {Cp("Гвинея")}, false}),
+                         [](const ::testing::TestParamInfo<TInArrayCase>& caseInfo) {
+                             return std::string(caseInfo.param.Title);
+                         });

@@ -133,25 +133,31 @@ const std::string Latin33(33, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Table, NameRuleCases,
     ::testing::Values(
-        TNameCase{"TrimsAndNormalises", Cp("  сАХАР\t"), Cp("Сахар"), ""},
-        TNameCase{"Empty", "", "", "Строка пустая!"},
+        TNameCase{"TrimsAndNormalises", Cp("  сАХАР\t"), Cp("Сахар"), ""}, TNameCase{"Empty", "", "", "Строка пустая!"},
         TNameCase{"BlanksOnly", " \t\r\n \x01\x1f ", "", "Строка пустая!"},
         TNameCase{"LongBlanksOnly", std::string(100, ' '), "", "Строка пустая!"},
         TNameCase{"ThirtyTwoBetweenBlanks", "   " + Letters32 + "\t\t", Cp("А") + Letters32.substr(1), ""},
         TNameCase{"ThirtyTwoThenSpace", std::string(32, 'b') + " ", std::string("B").append(31, 'b'), ""},
         TNameCase{"ThirtyThreeLetters", Latin33, "", "Слишком длинная строка!"},
         TNameCase{"ThirtyThreeBetweenBlanks", "  " + Latin33 + "  ", "", "Слишком длинная строка!"},
-        TNameCase{"SingleCyrillic", Cp("я"), Cp("Я"), ""},
-        TNameCase{"SingleDigit", "7", "7", ""},
-        TNameCase{"DigitFirst", Cp("7 ОЗЁР"), Cp("7 озЁр"), ""},
-        TNameCase{"SmallYoFirst", Cp("ёлка"), Cp("ёлка"), ""},
-        TNameCase{"CapitalYoFirst", Cp("ЁЛКА"), Cp("Ёлка"), ""},
-        TNameCase{"LatinSmall", "usa", "Usa", ""},
+        TNameCase{"SingleCyrillic", Cp("я"), Cp("Я"), ""}, TNameCase{"SingleDigit", "7", "7", ""},
+        TNameCase{"DigitFirst", Cp("7 ОЗЁР"), Cp("7 озЁр"), ""}, TNameCase{"SmallYoFirst", Cp("ёлка"), Cp("ёлка"), ""},
+        TNameCase{"CapitalYoFirst", Cp("ЁЛКА"), Cp("Ёлка"), ""}, TNameCase{"LatinSmall", "usa", "Usa", ""},
         TNameCase{"LatinWords", "NEW YORK", "New york", ""},
         TNameCase{"LaterWordsLowered", Cp("южная  КОРЕЯ"), Cp("Южная  корея"), ""},
-        TNameCase{"InnerControlBytesKept", "a\tB\x01" "C", "A\tb\x01" "c", ""},
+        TNameCase{"InnerControlBytesKept",
+                  "a\tB\x01"
+                  "C",
+                  "A\tb\x01"
+                  "c",
+                  ""},
         TNameCase{"DeleteIsNotBlank", "\x7f", "\x7f", ""},
-        TNameCase{"NoBreakSpaceKeptAtEnds", "\xa0" "a\xa0", "\xa0" "a\xa0", ""},
+        TNameCase{"NoBreakSpaceKeptAtEnds",
+                  "\xa0"
+                  "a\xa0",
+                  "\xa0"
+                  "a\xa0",
+                  ""},
         TNameCase{"NoBreakSpaceCounts", std::string("\xa0").append(32, 'a'), "", "Слишком длинная строка!"}),
     [](const ::testing::TestParamInfo<TNameCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 

@@ -13,26 +13,26 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <random>
-#include <string>
-#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 using file_bytes::ReadBytes;
@@ -386,9 +386,7 @@ void LinkToFifo(const std::string& folder) {
     ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0666), 0);
     ASSERT_EQ(::symlink("pipe", (folder + "/goods.txt").c_str()), 0);
 }
-void LinkToDevice(const std::string& folder) {
-    ASSERT_EQ(::symlink("/dev/zero", (folder + "/goods.txt").c_str()), 0);
-}
+void LinkToDevice(const std::string& folder) { ASSERT_EQ(::symlink("/dev/zero", (folder + "/goods.txt").c_str()), 0); }
 
 std::vector<TKindCase> KindCases() {
     return {{"Fifo", &MakeFifo}, {"Socket", &MakeSocket}, {"LinkToFifo", &LinkToFifo}, {"LinkToDevice", &LinkToDevice}};

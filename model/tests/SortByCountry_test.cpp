@@ -61,7 +61,8 @@ std::vector<TGood> ExchangeSorted(std::vector<TGood> goods) {
 std::vector<TGood> QueueSorted(const std::vector<TGood>& goods) {
     std::vector<std::string> countries;
     for (const TGood& good : goods) countries.emplace_back(good.Country());
-    std::sort(countries.begin(), countries.end(), [](const std::string& a, const std::string& b) { return Greater(b, a); });
+    std::sort(countries.begin(), countries.end(),
+              [](const std::string& a, const std::string& b) { return Greater(b, a); });
     countries.erase(std::unique(countries.begin(), countries.end()), countries.end());
     std::vector<TGood> result;
     for (const std::string& country : countries) {
@@ -92,8 +93,8 @@ void ExpectSameAsExchangeSort(TGoods& goods) {
     const std::vector<TGood> actual = Positions(goods);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        ASSERT_EQ(actual[i], expected[i]) << "position " << i + 1 << ": " << actual[i].Name() << " instead of "
-                                          << expected[i].Name();
+        ASSERT_EQ(actual[i], expected[i])
+            << "position " << i + 1 << ": " << actual[i].Name() << " instead of " << expected[i].Name();
     }
 }
 
@@ -111,10 +112,26 @@ TGoods& Fill(TGoods& goods, const std::vector<const char*>& countries) {
 
 // Normalised countries with ties, prefixes, Latin, Ё/ё and high bytes, plus
 // the empty country of a good whose country was never set.
-const std::vector<std::string> CountryPool = {
-    "",          Cp("А"),      Cp("Аа"),  Cp("Ааа"), Cp("Б"),  Cp("Гвинея"), Cp("Гвинея-бисау"),
-    Cp("Ёж"),    Cp("ёж"),     "Usa",     "U",       "7",      Cp("Я"),      Cp("Яя"),
-    "\xff",      "\xa0" "x",   "\x7f",    Cp("Китай"), Cp("Индия")};
+const std::vector<std::string> CountryPool = {"",
+                                              Cp("А"),
+                                              Cp("Аа"),
+                                              Cp("Ааа"),
+                                              Cp("Б"),
+                                              Cp("Гвинея"),
+                                              Cp("Гвинея-бисау"),
+                                              Cp("Ёж"),
+                                              Cp("ёж"),
+                                              "Usa",
+                                              "U",
+                                              "7",
+                                              Cp("Я"),
+                                              Cp("Яя"),
+                                              "\xff",
+                                              "\xa0"
+                                              "x",
+                                              "\x7f",
+                                              Cp("Китай"),
+                                              Cp("Индия")};
 
 std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count, const std::vector<std::string>& pool);
 

@@ -1,7 +1,7 @@
 // The text file of the goods file: the reading rules, the number reader, the
 // bytes written, the error codes, the safe save and the kept copies.
-#include "Errors.h"
 #include "TextFile.h"
+#include "Errors.h"
 #include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -18,9 +21,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using file_bytes::ReadBytes;
@@ -117,15 +117,28 @@ std::vector<TLinesCase> LinesCases() {
         {"CrCrLf", "a\r\r\nb", {"a", "b"}},
         {"EmptyFile", "", {}},
         {"BlankLines", "\r\n\n\r\n", {"", "", ""}},
-        {"Byte26InsideLine", "ab\x1a" "cd\r\nef\r\n", {"ab"}},
-        {"Byte26AtStart", "\x1a" "abc\r\n", {}},
+        {"Byte26InsideLine",
+         "ab\x1a"
+         "cd\r\nef\r\n",
+         {"ab"}},
+        {"Byte26AtStart",
+         "\x1a"
+         "abc\r\n",
+         {}},
         {"Byte26AfterLastLine", "a\r\nb\r\n\x1a\r\nc\r\n", {"a", "b"}},
         {"Byte26AfterCr", "a\r\x1a\n", {"a"}},
-        {"NoByteOrderMark", "\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
+        {"NoByteOrderMark",
+         "\xEF\xBB\xBF"
+         "a\r\n",
+         {"\xEF\xBB\xBF"
+          "a"}},
         {"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {"CrLfAcrossBlocks", Repeat(' ', Block - 2) + "a\r\ny", {"a", "y"}},
         {"LfStartsBlock", Repeat(' ', Block - 1) + "a\ny", {"a", "y"}},
-        {"Byte26InSecondBlock", Repeat(' ', Block + 4) + "w\x1a" "z", {"w"}},
+        {"Byte26InSecondBlock",
+         Repeat(' ', Block + 4) + "w\x1a"
+                                  "z",
+         {"w"}},
         // A line is read as the name rule needs it: blanks (bytes 0 to 32)
         // at either end are dropped, the text is cut after kLineTextKept
         // bytes, and blanks inside it stay.
@@ -134,11 +147,14 @@ std::vector<TLinesCase> LinesCases() {
         {"TextOfKeptLength", Repeat('x', kLineTextKept) + "\r\n", {Repeat('x', kLineTextKept)}},
         {"LongerTextCut", Repeat('x', kLineTextKept + 1) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
         {"LongLineAcrossBlocksCut", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
-        {"BlanksInsideUpToKeptLength", "a" + Repeat(' ', kLineTextKept - 2) + "b\r\n",
+        {"BlanksInsideUpToKeptLength",
+         "a" + Repeat(' ', kLineTextKept - 2) + "b\r\n",
          {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
-        {"BlanksInsideBeyondKeptLength", "a" + Repeat(' ', kLineTextKept - 1) + "b\r\n",
+        {"BlanksInsideBeyondKeptLength",
+         "a" + Repeat(' ', kLineTextKept - 1) + "b\r\n",
          {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
-        {"TextAfterBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "b\r\nc",
+        {"TextAfterBlanksAcrossBlocks",
+         "a" + Repeat('\0', 2 * Block) + "b\r\nc",
          {"a" + std::string(kLineTextKept - 2, '\0') + "b", "c"}},
         {"BlankInsideAtTheCut", Repeat('x', kLineTextKept - 1) + " yz\r\n", {Repeat('x', kLineTextKept - 1) + "z"}},
         {"TrailingBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "\r\nb", {"a", "b"}},
@@ -172,13 +188,13 @@ TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()), CaseName());
 
 // Reading at the end of the data, whether the file ends or a byte 26 ends
 // it, gives empty lines and zeros, and never an error.
 TEST_F(TextFileTest, ReadingAtTheEndOfTheDataIsNoError) {
-    for (const std::string& bytes : {std::string("a\r\n"), std::string("a\r\n\x1a" "5\r\n")}) {
+    for (const std::string& bytes : {std::string("a\r\n"), std::string("a\r\n\x1a"
+                                                                       "5\r\n")}) {
         WriteBytes(Goods(), bytes);
         TTextFile file;
         file.Assign(Goods());
@@ -316,10 +332,16 @@ std::vector<TNumberCase> NumberCases() {
         {"Word", "abc", 0, 106, ""},
         {"LongRun", digits33, 0, 106, "1"},
         {"ThirtyTwoZerosTaken", Repeat('0', 32) + "5", 0, 0, "5"},
-        {"Byte26EndsNumber", "12\x1a" "34", 12, 0, ""},
+        {"Byte26EndsNumber",
+         "12\x1a"
+         "34",
+         12, 0, ""},
         {"EmptyFile", "", 0, 0, ""},
         {"BlanksOnly", " \r\n\t\r\n", 0, 0, ""},
-        {"Byte26First", "\x1a" "12", 0, 0, ""},
+        {"Byte26First",
+         "\x1a"
+         "12",
+         0, 0, ""},
     };
 }
 
@@ -344,8 +366,7 @@ TEST_P(TextFileNumbers, ReadsTheNumberOfTheRules) {
     file.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases()), CaseName());
 
 // ---- writing ---------------------------------------------------------------------
 
@@ -678,8 +699,7 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(FailureCases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(FailureCases()), CaseName());
 
 // A write that the system takes in small pieces still writes every byte.
 TEST_F(TextFileTest, ShortWritesAreContinued) {
@@ -913,8 +933,8 @@ TEST_F(TextFileTest, PreserveKeepsCopiesUnderFreshNames) {
     EXPECT_EQ(ReadBytes(Goods() + ".bak.3"), "fourth\r\n");
     EXPECT_EQ(ReadBytes(Goods()), "fifth\r\n");
     EXPECT_EQ(ModeOf(Goods() + ".bak.3") & 0777, 0640u);
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak", "goods.txt.bak.1",
-                                                   "goods.txt.bak.2", "goods.txt.bak.3"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak", "goods.txt.bak.1", "goods.txt.bak.2",
+                                                   "goods.txt.bak.3"}));
 }
 
 // The copy exists once Rewrite returns, even when the save goes no further.

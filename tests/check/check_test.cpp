@@ -90,8 +90,8 @@ protected:
     // scratch folder. With asNobody, it runs without root's privileges;
     // shellLimits (such as "ulimit -f 8") are set by a shell that then
     // becomes the tool.
-    TRun Run(const std::vector<std::string>& arguments, bool asNobody = false,
-             const std::string& stdoutPath = "", const std::string& shellLimits = "") {
+    TRun Run(const std::vector<std::string>& arguments, bool asNobody = false, const std::string& stdoutPath = "",
+             const std::string& shellLimits = "") {
         std::vector<std::string> command;
         if (asNobody && ::geteuid() == 0) {
             command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -163,14 +163,14 @@ TGood MakeGood(const std::string& name, const std::string& country, std::int32_t
 
 // A register with many countries and quantities of every length.
 void FillVaried(TGoods& goods, int count) {
-    const std::vector<std::string> countries = {Cp("Китай"), Cp("Индия"), "Usa", Cp("Ёмен"),
+    const std::vector<std::string> countries = {Cp("Китай"),        Cp("Индия"),  "Usa",         Cp("Ёмен"),
                                                 Cp("Гвинея-бисау"), Cp("Гвинея"), Cp("Бразилия")};
     const std::vector<std::int32_t> quantities = {0, 7, 10, 999, 1000000, 2147483647};
     for (int i = 0; i < count; ++i) {
         const std::string name = Cp("товар ") + std::to_string(i);
         const auto index = static_cast<std::size_t>(i);
-        goods.Add(MakeGood(name, countries[(index * 5) % countries.size()],
-                           quantities[(index * 7) % quantities.size()]));
+        goods.Add(
+            MakeGood(name, countries[(index * 5) % countries.size()], quantities[(index * 7) % quantities.size()]));
     }
 }
 
@@ -219,38 +219,36 @@ TEST_P(CheckToolLoads, WritesTheNormalisedGoods) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CheckToolLoads,
-    ::testing::Values(
-        TLoadCase{"Empty", "", {}, ""},
-        TLoadCase{"EmptySorted", "", {"--sort"}, ""},
-        TLoadCase{"NormalisedOnLoad",
-                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nчай\r\nиндия\r\n007"),
-                  {},
-                  Record("Сахар", "Бразилия", "120") + Record("Чай", "Индия", "7")},
-        TLoadCase{"QuantityForms",
-                  Cp("Чай\nИндия\n$1F\nКофе\nКения\n+5 штук\n"),
-                  {},
-                  Record("Чай", "Индия", "31") + Record("Кофе", "Кения", "5")},
-        TLoadCase{"SortedByCountryBytes",
-                  Cp("А\nКитай\n1\nБ\nКитай\n2\nВ\nИндия\n3\nГ\nАвстрия\n4\nД\nUsa\n5\n"),
-                  {"--sort"},
-                  Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
-                      Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
-        TLoadCase{"Utf8Output",
-                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nЁж\r\nUsa\r\n7"),
-                  {"--utf8"},
-                  Utf8Record("Сахар", "Бразилия", "120") + Utf8Record("Ёж", "Usa", "7")},
-        TLoadCase{"Utf8OutputSorted",
-                  Cp("А\nКитай\n1\nБ\nИндия\n2\n"),
-                  {"--sort", "--utf8"},
-                  Utf8Record("Б", "Индия", "2") + Utf8Record("А", "Китай", "1")},
-        TLoadCase{"Utf8OutputOfEveryByteOfTheCodePage",
-                  "\x80\x98\xA0\xA8\xB9\xFF\r\nUsa\r\n1\r\n",
-                  {"--utf8"},
-                  Utf8Record("\u0402\u0098\u00A0\u0401\u2116\u044F", "Usa", "1")},
-        TLoadCase{"EndOfDataAtByte26",
-                  Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a" + "garbage\r\n",
-                  {},
-                  Record("Чай", "Индия", "3")}),
+    ::testing::Values(TLoadCase{"Empty", "", {}, ""}, TLoadCase{"EmptySorted", "", {"--sort"}, ""},
+                      TLoadCase{"NormalisedOnLoad",
+                                Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nчай\r\nиндия\r\n007"),
+                                {},
+                                Record("Сахар", "Бразилия", "120") + Record("Чай", "Индия", "7")},
+                      TLoadCase{"QuantityForms",
+                                Cp("Чай\nИндия\n$1F\nКофе\nКения\n+5 штук\n"),
+                                {},
+                                Record("Чай", "Индия", "31") + Record("Кофе", "Кения", "5")},
+                      TLoadCase{"SortedByCountryBytes",
+                                Cp("А\nКитай\n1\nБ\nКитай\n2\nВ\nИндия\n3\nГ\nАвстрия\n4\nД\nUsa\n5\n"),
+                                {"--sort"},
+                                Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
+                                    Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
+                      TLoadCase{"Utf8Output",
+                                Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nЁж\r\nUsa\r\n7"),
+                                {"--utf8"},
+                                Utf8Record("Сахар", "Бразилия", "120") + Utf8Record("Ёж", "Usa", "7")},
+                      TLoadCase{"Utf8OutputSorted",
+                                Cp("А\nКитай\n1\nБ\nИндия\n2\n"),
+                                {"--sort", "--utf8"},
+                                Utf8Record("Б", "Индия", "2") + Utf8Record("А", "Китай", "1")},
+                      TLoadCase{"Utf8OutputOfEveryByteOfTheCodePage",
+                                "\x80\x98\xA0\xA8\xB9\xFF\r\nUsa\r\n1\r\n",
+                                {"--utf8"},
+                                Utf8Record("\u0402\u0098\u00A0\u0401\u2116\u044F", "Usa", "1")},
+                      TLoadCase{"EndOfDataAtByte26",
+                                Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a" + "garbage\r\n",
+                                {},
+                                Record("Чай", "Индия", "3")}),
     [](const ::testing::TestParamInfo<TLoadCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // Files in which the third of five records breaks the rules: the output
@@ -277,20 +275,33 @@ TEST_P(CheckToolFails, WritesTheGoodsBeforeTheFailureAndSaysWhere) {
     EXPECT_EQ(run.Err, GetParam().Message + "\n" + GetParam().Where + "\n");
 }
 
-const std::string RecordThreeOnLines7To9 = "Record 3 failed; it starts on line 7 of the file and was read on lines 7 to 9.";
+const std::string RecordThreeOnLines7To9 =
+    "Record 3 failed; it starts on line 7 of the file and was read on lines 7 to 9.";
 
 INSTANTIATE_TEST_SUITE_P(
     ThirdOfFive, CheckToolFails,
-    ::testing::Values(
-        TFailureCase{"NameTooLong", Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"), {},
-                     "Слишком длинная строка!", RecordThreeOnLines7To9},
-        TFailureCase{"NameTooLongSorted", Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"), {"--sort"},
-                     "Слишком длинная строка!", RecordThreeOnLines7To9},
-        TFailureCase{"BlankCountry", Cp("Рис\r\n   \r\n4\r\n"), {}, "Строка пустая!", RecordThreeOnLines7To9},
-        TFailureCase{"NegativeQuantity", Cp("Рис\r\nИндия\r\n-3\r\n"), {},
-                     "Количество не может быть отрицательным!", RecordThreeOnLines7To9},
-        TFailureCase{"QuantityNotANumber", Cp("Рис\r\nИндия\r\n12abc\r\n"), {}, "Invalid numeric input",
-                     RecordThreeOnLines7To9}),
+    ::testing::Values(TFailureCase{"NameTooLong",
+                                   Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"),
+                                   {},
+                                   "Слишком длинная строка!",
+                                   RecordThreeOnLines7To9},
+                      TFailureCase{"NameTooLongSorted",
+                                   Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"),
+                                   {"--sort"},
+                                   "Слишком длинная строка!",
+                                   RecordThreeOnLines7To9},
+                      TFailureCase{
+                          "BlankCountry", Cp("Рис\r\n   \r\n4\r\n"), {}, "Строка пустая!", RecordThreeOnLines7To9},
+                      TFailureCase{"NegativeQuantity",
+                                   Cp("Рис\r\nИндия\r\n-3\r\n"),
+                                   {},
+                                   "Количество не может быть отрицательным!",
+                                   RecordThreeOnLines7To9},
+                      TFailureCase{"QuantityNotANumber",
+                                   Cp("Рис\r\nИндия\r\n12abc\r\n"),
+                                   {},
+                                   "Invalid numeric input",
+                                   RecordThreeOnLines7To9}),
     [](const ::testing::TestParamInfo<TFailureCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // The failing quantity is on the last line, which has no line end: the
@@ -299,8 +310,9 @@ TEST_F(CheckTool, FailureOnALastLineWithoutLineEnd) {
     const TRun run = RunOn(Cp("Чай\r\nИндия\r\n-3"));
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "Количество не может быть отрицательным!\n"
-                       "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n");
+    EXPECT_EQ(run.Err,
+              "Количество не может быть отрицательным!\n"
+              "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n");
 }
 
 TEST_F(CheckTool, MissingFileIsTroubleNotAFailedLoad) {
@@ -367,8 +379,9 @@ TEST_F(CheckTool, FileInUtf8GetsTheCommandThatConvertsIt) {
     const TRun run = Run({InputPath(name)});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    const std::string firstTwo = "Слишком длинная строка!\n"
-                                 "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n";
+    const std::string firstTwo =
+        "Слишком длинная строка!\n"
+        "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n";
     ASSERT_EQ(run.Err.rfind(firstTwo, 0), 0u) << run.Err;
     const std::string hint = run.Err.substr(firstTwo.size());
     EXPECT_NE(hint.find("UTF-8"), std::string::npos) << hint;
@@ -395,14 +408,13 @@ TEST_P(CheckToolNoHint, FailsWithTheTwoLinesOnly) {
     EXPECT_EQ(run.Err.find("iconv"), std::string::npos) << run.Err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, CheckToolNoHint,
-    ::testing::Values(std::string(40, 'x') + "\nUsa\n1\n",                         // ASCII
-                      Cp("Чай\nИндия\n-1\n"),                                       // code page 1251
-                      "\xC0\xAF\xD0\xB9\nUsa\n-1\n",                                // an overlong form
-                      "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n",                            // a surrogate
-                      "\xF4\x90\x80\x80\nUsa\n-1\n",                               // above U+10FFFF
-                      "\xD0\xB9\nUsa\n-1\n\xD0"));                                  // cut at the end
+INSTANTIATE_TEST_SUITE_P(Bytes, CheckToolNoHint,
+                         ::testing::Values(std::string(40, 'x') + "\nUsa\n1\n",  // ASCII
+                                           Cp("Чай\nИндия\n-1\n"),               // code page 1251
+                                           "\xC0\xAF\xD0\xB9\nUsa\n-1\n",        // an overlong form
+                                           "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n",    // a surrogate
+                                           "\xF4\x90\x80\x80\nUsa\n-1\n",        // above U+10FFFF
+                                           "\xD0\xB9\nUsa\n-1\n\xD0"));          // cut at the end
 
 // The load opens the file once: a FIFO or a device answers a second open
 // differently, or never.
@@ -468,13 +480,11 @@ TEST_P(CheckToolUsage, BadUsageIsTrouble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CheckToolUsage,
-                         ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"--sort"},
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--sort"},
                                            std::vector<std::string>{"--bogus", "goods.txt"},
                                            std::vector<std::string>{"-s", "goods.txt"},
                                            std::vector<std::string>{"--utf", "goods.txt"},
-                                           std::vector<std::string>{"--version=1"},
-                                           std::vector<std::string>{"-v"},
+                                           std::vector<std::string>{"--version=1"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt", "goods.txt"},
                                            std::vector<std::string>{""}));
 

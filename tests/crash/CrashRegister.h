@@ -18,8 +18,8 @@ inline constexpr std::int32_t GoodsCount = 200000;
 // 'A' or 'B'.
 inline std::unique_ptr<TGoods> Make(char which) {
     static const std::string countries[] = {
-        cp1251::FromUtf8("Китай"), cp1251::FromUtf8("Индия"), cp1251::FromUtf8("Бразилия"), cp1251::FromUtf8("Кения"),
-        cp1251::FromUtf8("Вьетнам"), cp1251::FromUtf8("Перу"), cp1251::FromUtf8("Чили")};
+        cp1251::FromUtf8("Китай"),   cp1251::FromUtf8("Индия"), cp1251::FromUtf8("Бразилия"), cp1251::FromUtf8("Кения"),
+        cp1251::FromUtf8("Вьетнам"), cp1251::FromUtf8("Перу"),  cp1251::FromUtf8("Чили")};
     const std::string stem = cp1251::FromUtf8(which == 'A' ? "Товар " : "Изделие номер ");
     auto goods = std::make_unique<TGoods>();
     const std::int32_t count = which == 'A' ? GoodsCount : GoodsCount + 1;

@@ -11,11 +11,11 @@
 //
 // With --keep-copy every save first keeps the file as it is aside
 // (goods.txt.bak, .bak.1, ...), as the first save after a failed load does.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "CrashRegister.h"
 #include "Errors.h"

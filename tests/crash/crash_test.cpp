@@ -267,9 +267,12 @@ private:
 
         if (!fs::exists(FGoodsPath)) return Fault("kill " + std::to_string(FKills) + ": goods.txt is gone");
         const std::string bytes = ReadBytes(FGoodsPath);
-        if (bytes == FContentA) ++FFoundA, FHeld = 'A';
-        else if (bytes == FContentB) ++FFoundB, FHeld = 'B';
-        else Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
+        if (bytes == FContentA)
+            ++FFoundA, FHeld = 'A';
+        else if (bytes == FContentB)
+            ++FFoundB, FHeld = 'B';
+        else
+            Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
     }
 
     // A kept copy is whole: A or B byte for byte. It goes, so that the next
@@ -302,7 +305,10 @@ private:
     }
 
     static std::size_t Common(const std::string& x, const std::string& y) {
-        return static_cast<std::size_t>(std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin()).first - x.begin());
+        return static_cast<std::size_t>(
+            std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin())
+                .first -
+            x.begin());
     }
 
     static std::string Joined(const std::vector<std::string>& names) {
@@ -315,18 +321,21 @@ private:
         static std::mutex printing;
         const std::lock_guard<std::mutex> lock(printing);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-        std::printf("crash lane %d: %d kills of savers of %d goods in %lld ms; a save takes %lld us, the kills fall "
-                    "0..%lld us after the first save's start\n",
-                    FLane, FKills, crash_register::GoodsCount, static_cast<long long>(ms),
-                    static_cast<long long>(FSaveMicroseconds), static_cast<long long>(2 * FSaveMicroseconds));
-        std::printf("crash lane %d: goods.txt held A after %d kills and B after %d; %d kills left a temporary beside "
-                    "it; the killed savers had completed %d saves\n",
-                    FLane, FFoundA, FFoundB, FLeftTemporary, FSavesSeen);
+        std::printf(
+            "crash lane %d: %d kills of savers of %d goods in %lld ms; a save takes %lld us, the kills fall "
+            "0..%lld us after the first save's start\n",
+            FLane, FKills, crash_register::GoodsCount, static_cast<long long>(ms),
+            static_cast<long long>(FSaveMicroseconds), static_cast<long long>(2 * FSaveMicroseconds));
+        std::printf(
+            "crash lane %d: goods.txt held A after %d kills and B after %d; %d kills left a temporary beside "
+            "it; the killed savers had completed %d saves\n",
+            FLane, FFoundA, FFoundB, FLeftTemporary, FSavesSeen);
         if (FBackup) {
-            std::printf("crash lane %d: keeping the copy takes %lld us, the kills fall 0..%lld us after the save's "
-                        "start; %d copies found after the kills, each checked whole\n",
-                        FLane, static_cast<long long>(FCopyMicroseconds), static_cast<long long>(2 * FCopyMicroseconds),
-                        FCopiesFound);
+            std::printf(
+                "crash lane %d: keeping the copy takes %lld us, the kills fall 0..%lld us after the save's "
+                "start; %d copies found after the kills, each checked whole\n",
+                FLane, static_cast<long long>(FCopyMicroseconds), static_cast<long long>(2 * FCopyMicroseconds),
+                FCopiesFound);
         }
         for (const std::string& fault : FFaults) std::printf("crash lane %d: FAULT: %s\n", FLane, fault.c_str());
         std::fflush(stdout);
@@ -377,12 +386,14 @@ int main(int argc, char** argv) {
     const auto start = TClock::now();
     std::vector<std::unique_ptr<TCrashRun>> lanes;
     for (int lane = 0; lane < Lanes; ++lane) {
-        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes, seed + static_cast<std::uint64_t>(lane), lane, backup));
+        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes,
+                                                    seed + static_cast<std::uint64_t>(lane), lane, backup));
     }
     std::vector<char> passed(Lanes, 0);
     std::vector<std::thread> threads;
     for (int lane = 0; lane < Lanes; ++lane) {
-        threads.emplace_back([&, lane] { passed[static_cast<std::size_t>(lane)] = lanes[static_cast<std::size_t>(lane)]->Run(); });
+        threads.emplace_back(
+            [&, lane] { passed[static_cast<std::size_t>(lane)] = lanes[static_cast<std::size_t>(lane)]->Run(); });
     }
     for (std::thread& thread : threads) thread.join();
 
@@ -390,6 +401,7 @@ int main(int argc, char** argv) {
     for (const auto& lane : lanes) total += lane->Kills();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
     const bool allPassed = std::all_of(passed.begin(), passed.end(), [](char lanePassed) { return lanePassed != 0; });
-    std::printf("crash: %d kills in %lld ms, %s\n", total, static_cast<long long>(ms), allPassed ? "all files whole" : "FAILED");
+    std::printf("crash: %d kills in %lld ms, %s\n", total, static_cast<long long>(ms),
+                allPassed ? "all files whole" : "FAILED");
     return allPassed ? 0 : 1;
 }

@@ -25,13 +25,13 @@
 #include <unistd.h>
 
 #include "Errors.h"
+#include "FileSys.h"
 #include "Goods.h"
 #include "TextFile.h"
-#include "FileSys.h"
 #include "support/AsNobody.h"
-#include "support/SysFaults.h"
-#include "support/GoodsTesting.h"
 #include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
+#include "support/SysFaults.h"
 
 using file_bytes::ReadBytes;
 using file_bytes::TempRoot;
@@ -40,12 +40,12 @@ using file_bytes::WriteBytes;
 namespace {
 
 namespace fs = std::filesystem;
+using filesys::TSysCalls;
+using filesys::TSysOverride;
 using goods_testing::Cp;
 using goods_testing::MakeGood;
 using goods_testing::MessageOf;
 using goods_testing::SavedForm;
-using filesys::TSysCalls;
-using filesys::TSysOverride;
 using namespace sys_faults;
 
 // Whether the file holds exactly these bytes; tells sizes and the first
@@ -56,7 +56,8 @@ using namespace sys_faults;
     if (actual == expected) return ::testing::AssertionSuccess();
     const auto [differs, unused] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     return ::testing::AssertionFailure() << path << " holds " << actual.size() << " bytes instead of "
-                                         << expected.size() << ", first different at byte " << (differs - actual.begin());
+                                         << expected.size() << ", first different at byte "
+                                         << (differs - actual.begin());
 }
 
 // The goods as name/country/quantity lines, to compare collections whole.
@@ -125,8 +126,12 @@ protected:
         return names;
     }
 
-    std::string Save() { return Outcome(MessageOf([&] { FGoods.SaveToFile(FFile); })); }
-    std::string Load(TGoods& goods) { return Outcome(MessageOf([&] { goods.LoadFromFile(FFile); })); }
+    std::string Save() {
+        return Outcome(MessageOf([&] { FGoods.SaveToFile(FFile); }));
+    }
+    std::string Load(TGoods& goods) {
+        return Outcome(MessageOf([&] { goods.LoadFromFile(FFile); }));
+    }
 
     std::string FFolder;
     std::string FCacheHome;

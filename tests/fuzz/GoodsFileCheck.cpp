@@ -88,9 +88,12 @@ bool ParseQuantity(std::string_view taken, std::int32_t& value) {
     }
     std::string_view hex;
     bool isHex = true;
-    if (taken.starts_with("0x") || taken.starts_with("0X")) hex = taken.substr(2);
-    else if (taken.starts_with('$') || taken.starts_with('x') || taken.starts_with('X')) hex = taken.substr(1);
-    else isHex = false;
+    if (taken.starts_with("0x") || taken.starts_with("0X"))
+        hex = taken.substr(2);
+    else if (taken.starts_with('$') || taken.starts_with('x') || taken.starts_with('X'))
+        hex = taken.substr(1);
+    else
+        isHex = false;
 
     if (isHex) {
         if (hex.empty()) return false;
@@ -255,7 +258,9 @@ std::string Save(const TGoods& goods, TTextFile& file) {
 class TCheck {
 public:
     TCheck(std::string_view bytes, const std::string& folder)
-        : FBytes(bytes), FGoodsPath(folder + "/goods.txt"), FSavedPath(folder + "/saved.txt"),
+        : FBytes(bytes),
+          FGoodsPath(folder + "/goods.txt"),
+          FSavedPath(folder + "/saved.txt"),
           FAgainPath(folder + "/again.txt") {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
@@ -344,8 +349,6 @@ void RemoveScratchFolder(const std::string& folder) {
     fs::remove_all(folder, ignored);
 }
 
-std::string CheckGoodsFile(std::string_view bytes, const std::string& folder) {
-    return TCheck(bytes, folder).Run();
-}
+std::string CheckGoodsFile(std::string_view bytes, const std::string& folder) { return TCheck(bytes, folder).Run(); }
 
 }  // namespace goods_fuzz

@@ -226,7 +226,7 @@ protected:
     }
 
     std::unique_ptr<TProcess> Start(const std::vector<std::string>& arguments, const std::string& folder,
-                                     const TEnvironment& environment, bool asNobody = false) {
+                                    const TEnvironment& environment, bool asNobody = false) {
         std::vector<std::string> command;
         if (asNobody) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         command.push_back(ZAK_WINDOW_PATH);
@@ -275,8 +275,7 @@ TEST_P(WindowBadUsage, PrintsTheUsageOnStandardErrorAndExits2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, WindowBadUsage,
-                         ::testing::Values(std::vector<std::string>{"--bogus"},
-                                           std::vector<std::string>{"-v"},
+                         ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt"},
                                            std::vector<std::string>{"--data-home", "--data"},
                                            std::vector<std::string>{"--data-home=/tmp"}));
@@ -365,7 +364,8 @@ TEST_F(WindowProcess, WindowsInTwoFoldersBothRun) {
 std::vector<std::string> DesktopCommand() {
     std::ifstream entry(ZAK_DESKTOP_ENTRY);
     std::string line;
-    while (std::getline(entry, line) && line.rfind("Exec=", 0) != 0) {}
+    while (std::getline(entry, line) && line.rfind("Exec=", 0) != 0) {
+    }
     std::vector<std::string> words;
     std::istringstream split(line.substr(std::string("Exec=").size()));
     for (std::string word; split >> word;)

@@ -74,9 +74,12 @@ private slots:
 void TestCountryCommands::addAppendsTheNormalisedName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("added");
-    QTest::newRow("plain") << "Китай" << "Китай";
-    QTest::newRow("blanks and mixed case") << "  южная КОРЕЯ " << "Южная корея";
-    QTest::newRow("another case of nothing listed") << "БРАЗИЛ" << "Бразил";
+    QTest::newRow("plain") << "Китай"
+                           << "Китай";
+    QTest::newRow("blanks and mixed case") << "  южная КОРЕЯ "
+                                           << "Южная корея";
+    QTest::newRow("another case of nothing listed") << "БРАЗИЛ"
+                                                    << "Бразил";
 }
 
 void TestCountryCommands::addAppendsTheNormalisedName() {
@@ -163,9 +166,12 @@ void TestCountryCommands::cancelledAddChangesNothing() {
 void TestCountryCommands::editRenamesInPlace_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("renamed");
-    QTest::newRow("a new name") << " аргентина " << "Аргентина";
-    QTest::newRow("unchanged") << "Бразилия" << "Бразилия";
-    QTest::newRow("only the case changed") << "бРАЗИЛИЯ" << "Бразилия";
+    QTest::newRow("a new name") << " аргентина "
+                                << "Аргентина";
+    QTest::newRow("unchanged") << "Бразилия"
+                               << "Бразилия";
+    QTest::newRow("only the case changed") << "бРАЗИЛИЯ"
+                                           << "Бразилия";
 }
 
 // Renaming a country used by goods changes no good, in the collection, the

@@ -117,25 +117,45 @@ void TestCountryEditor::save_data() {
     QTest::newRow("new name normalised") << -1 << "  южная КОРЕЯ  " << ok << "Южная корея";
     QTest::newRow("32 characters") << -1 << QStringLiteral(" ") + letters32 + QStringLiteral(" ") << ok << normalised32;
     QTest::newRow("Latin") << -1 << "usa" << ok << "Usa";
-    QTest::newRow("empty") << -1 << "" << "Строка пустая!" << "";
-    QTest::newRow("blank, kept as typed") << -1 << "   " << "Строка пустая!" << "   ";
+    QTest::newRow("empty") << -1 << ""
+                           << "Строка пустая!"
+                           << "";
+    QTest::newRow("blank, kept as typed") << -1 << "   "
+                                          << "Строка пустая!"
+                                          << "   ";
     QTest::newRow("33 characters, kept as typed")
         << -1 << letters32 + QStringLiteral("Ж") << QStringLiteral("Слишком длинная строка!")
         << letters32 + QStringLiteral("Ж");
-    QTest::newRow("duplicate in the same case") << -1 << "Германия" << "Страна уже добавлена!" << "Германия";
-    QTest::newRow("duplicate in upper case") << -1 << "БРАЗИЛИЯ" << "Страна уже добавлена!" << "Бразилия";
-    QTest::newRow("duplicate with blanks") << -1 << " германия " << "Страна уже добавлена!" << "Германия";
-    QTest::newRow("duplicate of Ё in lower case") << -1 << "ёМЕН" << "Страна уже добавлена!" << "ёмен";
+    QTest::newRow("duplicate in the same case") << -1 << "Германия"
+                                                << "Страна уже добавлена!"
+                                                << "Германия";
+    QTest::newRow("duplicate in upper case") << -1 << "БРАЗИЛИЯ"
+                                             << "Страна уже добавлена!"
+                                             << "Бразилия";
+    QTest::newRow("duplicate with blanks") << -1 << " германия "
+                                           << "Страна уже добавлена!"
+                                           << "Германия";
+    QTest::newRow("duplicate of Ё in lower case") << -1 << "ёМЕН"
+                                                  << "Страна уже добавлена!"
+                                                  << "ёмен";
     QTest::newRow("Е is another letter than Ё") << -1 << "емен" << ok << "Емен";
     QTest::newRow("prefix of an entry") << -1 << "Герман" << ok << "Герман";
-    QTest::newRow("character outside the code page") << -1 << "Ωмега" << "Недопустимый символ!" << "Ωмега";
+    QTest::newRow("character outside the code page") << -1 << "Ωмега"
+                                                     << "Недопустимый символ!"
+                                                     << "Ωмега";
     QTest::newRow("entry saved unchanged") << 0 << "Германия" << ok << "Германия";
     QTest::newRow("entry in another case") << 0 << "гЕРМАНИЯ" << ok << "Германия";
     QTest::newRow("last entry in another case") << 2 << "ёмен" << ok << "ёмен";
     QTest::newRow("entry renamed") << 1 << "Аргентина" << ok << "Аргентина";
-    QTest::newRow("entry renamed to another") << 1 << "германия" << "Страна уже добавлена!" << "Германия";
-    QTest::newRow("entry renamed to a later one") << 0 << "ЁМЕН" << "Страна уже добавлена!" << "Ёмен";
-    QTest::newRow("entry renamed to blanks") << 1 << "  " << "Строка пустая!" << "  ";
+    QTest::newRow("entry renamed to another") << 1 << "германия"
+                                              << "Страна уже добавлена!"
+                                              << "Германия";
+    QTest::newRow("entry renamed to a later one") << 0 << "ЁМЕН"
+                                                  << "Страна уже добавлена!"
+                                                  << "Ёмен";
+    QTest::newRow("entry renamed to blanks") << 1 << "  "
+                                             << "Строка пустая!"
+                                             << "  ";
 }
 
 void TestCountryEditor::save() {

@@ -38,9 +38,7 @@ std::set<std::pair<int, int>> LetterPairs() {
     return pairs;
 }
 
-QString CharOf(int byte) {
-    return ToQt(std::string(1, static_cast<char>(byte)));
-}
+QString CharOf(int byte) { return ToQt(std::string(1, static_cast<char>(byte))); }
 
 }  // namespace
 
@@ -73,14 +71,22 @@ void TestCaseFold::wholeTexts_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("Cyrillic") << "Германия" << "гЕРМАНИЯ" << true;
-    QTest::newRow("Ё") << "Ёмен" << "ёМЕН" << true;
-    QTest::newRow("Ukrainian letters") << "Їжак і ґанок" << "ЇЖАК І ҐАНОК" << true;
-    QTest::newRow("Latin") << "Usa" << "USA" << true;
-    QTest::newRow("Е is not Ё") << "Емен" << "Ёмен" << false;
-    QTest::newRow("Latin a is not Cyrillic а") << "a" << "а" << false;
-    QTest::newRow("prefix only") << "Гана" << "Ган" << false;
-    QTest::newRow("no-break space is not a space") << "Новая\u00A0зеландия" << "Новая зеландия" << false;
+    QTest::newRow("Cyrillic") << "Германия"
+                              << "гЕРМАНИЯ" << true;
+    QTest::newRow("Ё") << "Ёмен"
+                       << "ёМЕН" << true;
+    QTest::newRow("Ukrainian letters") << "Їжак і ґанок"
+                                       << "ЇЖАК І ҐАНОК" << true;
+    QTest::newRow("Latin") << "Usa"
+                           << "USA" << true;
+    QTest::newRow("Е is not Ё") << "Емен"
+                                << "Ёмен" << false;
+    QTest::newRow("Latin a is not Cyrillic а") << "a"
+                                               << "а" << false;
+    QTest::newRow("prefix only") << "Гана"
+                                 << "Ган" << false;
+    QTest::newRow("no-break space is not a space") << "Новая\u00A0зеландия"
+                                                   << "Новая зеландия" << false;
 }
 
 void TestCaseFold::wholeTexts() {

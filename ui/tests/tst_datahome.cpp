@@ -26,13 +26,11 @@ void TDataHomeTest::folderFromTheEnvironment_data() {
     QTest::addColumn<QString>("folder");
 
     QTest::newRow("XDG_DATA_HOME") << QByteArray("/srv/data") << QByteArray("/home/u") << "/srv/data/zakromnik";
-    QTest::newRow("unset: under HOME") << QByteArray("-") << QByteArray("/home/u")
-                                       << "/home/u/.local/share/zakromnik";
-    QTest::newRow("empty: under HOME") << QByteArray("") << QByteArray("/home/u")
-                                       << "/home/u/.local/share/zakromnik";
+    QTest::newRow("unset: under HOME") << QByteArray("-") << QByteArray("/home/u") << "/home/u/.local/share/zakromnik";
+    QTest::newRow("empty: under HOME") << QByteArray("") << QByteArray("/home/u") << "/home/u/.local/share/zakromnik";
     // A relative path is not a base folder, and is ignored.
-    QTest::newRow("relative: under HOME") << QByteArray("data") << QByteArray("/home/u")
-                                          << "/home/u/.local/share/zakromnik";
+    QTest::newRow("relative: under HOME")
+        << QByteArray("data") << QByteArray("/home/u") << "/home/u/.local/share/zakromnik";
 }
 
 void TDataHomeTest::folderFromTheEnvironment() {

@@ -25,8 +25,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSemaphore>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -54,7 +54,7 @@ constexpr const char* kChildMark = "ZAK_FAULTS_CHILD";
 const TGoodLines kSugar{"Сахар", "Бразилия", 120};
 const TGoodLines kTea{"Чай", "Индия", 0};
 const TGoodLines kCoffee{"Кофе", "Бразилия", 7};
-const TGoodLines kRice{"Рис", "Индия", 5};      // what the good editor enters below
+const TGoodLines kRice{"Рис", "Индия", 5};        // what the good editor enters below
 const TGoodLines kPeruCoffee{"Кофе", "Перу", 5};  // with a country added first
 const QByteArray kThreeGoods = GoodsFileOf({kSugar, kTea, kCoffee});
 
@@ -262,7 +262,7 @@ bool RerunAsNobody() {
 // descriptor left every such check reports an "invalid vptr" that is none.
 // The plain build runs these rows.
 #if defined(__SANITIZE_ADDRESS__)
-#define SkipWhereSanitizersNeedDescriptors(fault)                                                      \
+#define SkipWhereSanitizersNeedDescriptors(fault) \
     if ((fault) == NoFreeDescriptors) QSKIP("the sanitizers need free descriptors of their own")
 #else
 #define SkipWhereSanitizersNeedDescriptors(fault) static_cast<void>(fault)
@@ -276,8 +276,8 @@ QByteArray LinesOf(TGoods& goods) {
     for (int i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
         bytes += QByteArray::fromStdString(std::string(good.Name())) + "\r\n" +
-                 QByteArray::fromStdString(std::string(good.Country())) + "\r\n" +
-                 QByteArray::number(good.Quantity()) + "\r\n";
+                 QByteArray::fromStdString(std::string(good.Country())) + "\r\n" + QByteArray::number(good.Quantity()) +
+                 "\r\n";
     }
     return bytes;
 }
@@ -380,8 +380,8 @@ void TFaultsTest::faultAtStartUp_data() {
     // goods nobody could read.
     QTest::newRow("write-only file") << int(WriteOnlyFile) << denied << denied << true;
     QTest::newRow("a folder in its place") << int(FolderInPlace) << denied << denied << true;
-    QTest::newRow("current folder removed") << int(FolderRemoved) << QStringLiteral("File not found")
-                                            << QStringLiteral("Invalid filename") << false;
+    QTest::newRow("current folder removed")
+        << int(FolderRemoved) << QStringLiteral("File not found") << QStringLiteral("Invalid filename") << false;
     QTest::newRow("no free descriptors") << int(NoFreeDescriptors) << QStringLiteral("Too many open files")
                                          << QStringLiteral("Too many open files") << true;
     // Another failure of the system: its code after 1000, here ELOOP (40).

@@ -27,8 +27,7 @@
 
 namespace {
 
-const QByteArray kThreeGoods =
-    GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
+const QByteArray kThreeGoods = GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Бразилия", 7}});
 
 // Fills the good editor and saves.
 void FillAndSave(TGoodEditDialog& dialog, const QString& name, int countryRow, const QString& quantity) {
@@ -313,8 +312,7 @@ void TestGoodCommands::editNeedsACountryChosen() {
     });
     QTest::mouseClick(window.BtnGoodEdit, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), (QStringList{QStringLiteral("Страна не выбрана!"), QStringLiteral("Страна не выбрана!")}));
-    QCOMPARE(fixture.GoodsFile(),
-             GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Перу", 7}}));
+    QCOMPARE(fixture.GoodsFile(), GoodsFileOf({{"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}, {"Кофе", "Перу", 7}}));
 }
 
 void TestGoodCommands::editOfAQuantityAboveTheRange() {
@@ -387,8 +385,8 @@ void TestGoodCommands::failedSaveKeepsTheGoodForTheNextSave() {
     QCOMPARE(goodsAtBox, 4);
     QCOMPARE(window.Goods().Count(), 4);
     VerifyRefilled(window);
-    QCOMPARE(RowTexts(*window.StringGrid1, 4), (QStringList{QStringLiteral("Рис"), QStringLiteral("Индия"),
-                                                            QStringLiteral("5")}));
+    QCOMPARE(RowTexts(*window.StringGrid1, 4),
+             (QStringList{QStringLiteral("Рис"), QStringLiteral("Индия"), QStringLiteral("5")}));
     QVERIFY(window.findChildren<TGoodEditDialog*>().isEmpty());
     QVERIFY(window.isEnabled());
 

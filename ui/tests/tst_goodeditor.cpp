@@ -39,9 +39,7 @@ TGood GoodOf(const char* name, const char* country, std::int32_t quantity) {
     return good;
 }
 
-QString Utf8(std::string_view bytes) {
-    return ToQt(bytes);
-}
+QString Utf8(std::string_view bytes) { return ToQt(bytes); }
 
 const QString kNotChosen = QStringLiteral("Страна не выбрана!");
 const QString kEmpty = QStringLiteral("Строка пустая!");
@@ -97,10 +95,10 @@ void TestGoodEditor::layout() {
     };
     const TPlace places[] = {
         // Captions take the room up to the control beside them.
-        {dialog.Label1, "Label1", {16, 16, 116, 18}},     {dialog.Label2, "Label2", {16, 48, 132, 18}},
-        {dialog.Label3, "Label3", {16, 80, 228, 18}},     {dialog.Edit1, "Edit1", {136, 16, 217, 26}},
+        {dialog.Label1, "Label1", {16, 16, 116, 18}},        {dialog.Label2, "Label2", {16, 48, 132, 18}},
+        {dialog.Label3, "Label3", {16, 80, 228, 18}},        {dialog.Edit1, "Edit1", {136, 16, 217, 26}},
         {dialog.ComboBox1, "ComboBox1", {152, 48, 201, 26}}, {dialog.SpinEdit1, "SpinEdit1", {248, 80, 105, 28}},
-        {dialog.BtnSave, "BtnSave", {24, 120, 129, 25}},  {dialog.BtnCancel, "BtnCancel", {216, 120, 129, 25}},
+        {dialog.BtnSave, "BtnSave", {24, 120, 129, 25}},     {dialog.BtnCancel, "BtnCancel", {216, 120, 129, 25}},
     };
     for (const auto& place : places) {
         QCOMPARE(place.Widget->objectName(), QString::fromLatin1(place.Name));
@@ -229,19 +227,38 @@ void TestGoodEditor::savesNormalisedInputAndKeepsFieldsAsTyped_data() {
 
     const QString letters32 = QString(31, QChar(u'Ж')) + QStringLiteral("ж");
     const QString normalised32 = QStringLiteral("Ж") + QString(31, QChar(u'ж'));
-    QTest::newRow("blanks and mixed case") << QStringLiteral("  сАХАР  ") << "120" << "Сахар" << 120 << "120";
+    QTest::newRow("blanks and mixed case") << QStringLiteral("  сАХАР  ") << "120"
+                                           << "Сахар" << 120 << "120";
     QTest::newRow("32 characters") << letters32 << "1" << normalised32 << 1 << "1";
     QTest::newRow("32 characters between blanks") << QStringLiteral("  ") + letters32 + QStringLiteral(" ")
                                                   << QStringLiteral("1") << normalised32 << 1 << QStringLiteral("1");
-    QTest::newRow("Latin words") << "NEW tea" << "0" << "New tea" << 0 << "0";
-    QTest::newRow("quantity 1000000") << "Чай" << "1000000" << "Чай" << 1000000 << "1000000";
-    QTest::newRow("quantity above the range") << "Чай" << "1000001" << "Чай" << 1000000 << "1000000";
-    QTest::newRow("negative quantity") << "Чай" << "-5" << "Чай" << 0 << "0";
-    QTest::newRow("quantity with a plus") << "Чай" << "+15" << "Чай" << 15 << "+15";
-    QTest::newRow("empty quantity") << "Чай" << "" << "Чай" << 0 << "";
-    QTest::newRow("a sign alone") << "Чай" << "-" << "Чай" << 0 << "-";
-    QTest::newRow("a decimal number") << "Чай" << "1.5" << "Чай" << 0 << "1.5";
-    QTest::newRow("beyond 32 bits") << "Чай" << "99999999999" << "Чай" << 0 << "99999999999";
+    QTest::newRow("Latin words") << "NEW tea"
+                                 << "0"
+                                 << "New tea" << 0 << "0";
+    QTest::newRow("quantity 1000000") << "Чай"
+                                      << "1000000"
+                                      << "Чай" << 1000000 << "1000000";
+    QTest::newRow("quantity above the range") << "Чай"
+                                              << "1000001"
+                                              << "Чай" << 1000000 << "1000000";
+    QTest::newRow("negative quantity") << "Чай"
+                                       << "-5"
+                                       << "Чай" << 0 << "0";
+    QTest::newRow("quantity with a plus") << "Чай"
+                                          << "+15"
+                                          << "Чай" << 15 << "+15";
+    QTest::newRow("empty quantity") << "Чай"
+                                    << ""
+                                    << "Чай" << 0 << "";
+    QTest::newRow("a sign alone") << "Чай"
+                                  << "-"
+                                  << "Чай" << 0 << "-";
+    QTest::newRow("a decimal number") << "Чай"
+                                      << "1.5"
+                                      << "Чай" << 0 << "1.5";
+    QTest::newRow("beyond 32 bits") << "Чай"
+                                    << "99999999999"
+                                    << "Чай" << 0 << "99999999999";
 }
 
 void TestGoodEditor::savesNormalisedInputAndKeepsFieldsAsTyped() {
@@ -392,12 +409,18 @@ void TestGoodEditor::failedSavesThenOneThatSucceeds() {
 void TestGoodEditor::cancelling_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("field");
-    QTest::newRow("Cancel button") << "button" << "Edit1";
-    QTest::newRow("Esc in the name") << "esc" << "Edit1";
-    QTest::newRow("Esc in the combo box") << "esc" << "ComboBox1";
-    QTest::newRow("Esc in the quantity") << "esc" << "SpinEdit1";
-    QTest::newRow("Esc on Save") << "esc" << "BtnSave";
-    QTest::newRow("close box") << "close" << "Edit1";
+    QTest::newRow("Cancel button") << "button"
+                                   << "Edit1";
+    QTest::newRow("Esc in the name") << "esc"
+                                     << "Edit1";
+    QTest::newRow("Esc in the combo box") << "esc"
+                                          << "ComboBox1";
+    QTest::newRow("Esc in the quantity") << "esc"
+                                         << "SpinEdit1";
+    QTest::newRow("Esc on Save") << "esc"
+                                 << "BtnSave";
+    QTest::newRow("close box") << "close"
+                               << "Edit1";
 }
 
 void TestGoodEditor::cancelling() {

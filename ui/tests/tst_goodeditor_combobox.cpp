@@ -78,22 +78,54 @@ void TestComboBox::typing_data() {
     QTest::addColumn<QString>("highlighted");
     QTest::addColumn<int>("itemIndex");
 
-    QTest::newRow("first entry with the letter") << "г" << "германия" << "ермания" << 0;
-    QTest::newRow("upper case typed") << "ГЕР" << "ГЕРмания" << "мания" << 0;
-    QTest::newRow("second letter moves on") << "гр" << "грузия" << "узия" << 3;
-    QTest::newRow("entry in another case") << "гви" << "гвиНЕЯ" << "НЕЯ" << 4;
-    QTest::newRow("another entry with the prefix") << "га" << "гана" << "на" << 1;
-    QTest::newRow("whole entry typed") << "бразилия" << "бразилия" << "" << 2;
-    QTest::newRow("no entry begins so") << "х" << "х" << "" << -1;
-    QTest::newRow("no entry goes on so") << "гх" << "гх" << "" << -1;
-    QTest::newRow("longer than any entry") << "ганаа" << "ганаа" << "" << -1;
-    QTest::newRow("Latin letter") << "g" << "g" << "" << -1;
-    QTest::newRow("Backspace deletes the highlighted part") << "г\b" << "г" << "" << -1;
-    QTest::newRow("Backspace again deletes a character") << "гр\b\b" << "г" << "" << -1;
-    QTest::newRow("Backspace after a whole entry") << "гана\b" << "ган" << "" << -1;
-    QTest::newRow("typing after Backspace completes again") << "г\bа" << "гана" << "на" << 1;
-    QTest::newRow("the same prefix again after Backspace") << "гр\bу" << "грузия" << "зия" << 3;
-    QTest::newRow("Backspace on an empty text") << "\b" << "" << "" << -1;
+    QTest::newRow("first entry with the letter") << "г"
+                                                 << "германия"
+                                                 << "ермания" << 0;
+    QTest::newRow("upper case typed") << "ГЕР"
+                                      << "ГЕРмания"
+                                      << "мания" << 0;
+    QTest::newRow("second letter moves on") << "гр"
+                                            << "грузия"
+                                            << "узия" << 3;
+    QTest::newRow("entry in another case") << "гви"
+                                           << "гвиНЕЯ"
+                                           << "НЕЯ" << 4;
+    QTest::newRow("another entry with the prefix") << "га"
+                                                   << "гана"
+                                                   << "на" << 1;
+    QTest::newRow("whole entry typed") << "бразилия"
+                                       << "бразилия"
+                                       << "" << 2;
+    QTest::newRow("no entry begins so") << "х"
+                                        << "х"
+                                        << "" << -1;
+    QTest::newRow("no entry goes on so") << "гх"
+                                         << "гх"
+                                         << "" << -1;
+    QTest::newRow("longer than any entry") << "ганаа"
+                                           << "ганаа"
+                                           << "" << -1;
+    QTest::newRow("Latin letter") << "g"
+                                  << "g"
+                                  << "" << -1;
+    QTest::newRow("Backspace deletes the highlighted part") << "г\b"
+                                                            << "г"
+                                                            << "" << -1;
+    QTest::newRow("Backspace again deletes a character") << "гр\b\b"
+                                                         << "г"
+                                                         << "" << -1;
+    QTest::newRow("Backspace after a whole entry") << "гана\b"
+                                                   << "ган"
+                                                   << "" << -1;
+    QTest::newRow("typing after Backspace completes again") << "г\bа"
+                                                            << "гана"
+                                                            << "на" << 1;
+    QTest::newRow("the same prefix again after Backspace") << "гр\bу"
+                                                           << "грузия"
+                                                           << "зия" << 3;
+    QTest::newRow("Backspace on an empty text") << "\b"
+                                                << ""
+                                                << "" << -1;
 }
 
 void TestComboBox::typing() {
@@ -108,7 +140,8 @@ void TestComboBox::typing() {
     QCOMPARE(w.Combo->Text(), text);
     QCOMPARE(w.Combo->lineEdit()->selectedText(), highlighted);
     QCOMPARE(w.Combo->ItemIndex(), itemIndex);
-    if (!highlighted.isEmpty()) QCOMPARE(w.Combo->lineEdit()->selectionStart(), static_cast<int>(text.size() - highlighted.size()));
+    if (!highlighted.isEmpty())
+        QCOMPARE(w.Combo->lineEdit()->selectionStart(), static_cast<int>(text.size() - highlighted.size()));
 }
 
 // With part of the text highlighted by hand, the text before it and the

@@ -117,13 +117,20 @@ void TestSpinEdit::settingTheValueLimitsIt() {
 void TestSpinEdit::leavingTheFieldLimitsANumber_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
-    QTest::newRow("above the range") << "1000001" << "1000000";
-    QTest::newRow("far above the range") << "2147483647" << "1000000";
-    QTest::newRow("negative") << "-3" << "0";
-    QTest::newRow("in range, kept as typed") << "+05" << "+05";
-    QTest::newRow("beyond 32 bits, unchanged") << "99999999999" << "99999999999";
-    QTest::newRow("not a number, unchanged") << "1.5" << "1.5";
-    QTest::newRow("empty, unchanged") << "" << "";
+    QTest::newRow("above the range") << "1000001"
+                                     << "1000000";
+    QTest::newRow("far above the range") << "2147483647"
+                                         << "1000000";
+    QTest::newRow("negative") << "-3"
+                              << "0";
+    QTest::newRow("in range, kept as typed") << "+05"
+                                             << "+05";
+    QTest::newRow("beyond 32 bits, unchanged") << "99999999999"
+                                               << "99999999999";
+    QTest::newRow("not a number, unchanged") << "1.5"
+                                             << "1.5";
+    QTest::newRow("empty, unchanged") << ""
+                                      << "";
 }
 
 void TestSpinEdit::leavingTheFieldLimitsANumber() {
@@ -140,13 +147,18 @@ void TestSpinEdit::leavingTheFieldLimitsANumber() {
 void TestSpinEdit::typing_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
-    QTest::newRow("digits") << "0123456789" << "0123456789";
-    QTest::newRow("signs") << "+-" << "+-";
+    QTest::newRow("digits") << "0123456789"
+                            << "0123456789";
+    QTest::newRow("signs") << "+-"
+                           << "+-";
     QTest::newRow("decimal separator") << QString(QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5"))
                                        << QString(QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5"));
-    QTest::newRow("letters refused") << "1a2Z" << "12";
-    QTest::newRow("Cyrillic refused") << "1ж" << "1";
-    QTest::newRow("space and punctuation refused") << "1 2*3/" << "123";
+    QTest::newRow("letters refused") << "1a2Z"
+                                     << "12";
+    QTest::newRow("Cyrillic refused") << "1ж"
+                                      << "1";
+    QTest::newRow("space and punctuation refused") << "1 2*3/"
+                                                   << "123";
 }
 
 void TestSpinEdit::typing() {

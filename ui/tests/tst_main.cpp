@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "Cp1251Text.h"
-#include "GridInput.h"
 #include "Goods.h"
+#include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
@@ -77,8 +77,8 @@ void TMainTest::startsWithoutFile() {
     QCOMPARE(window.StringGrid1->Row(), 1);
     QCOMPARE(RowTexts(*window.StringGrid1, 1), QStringList(3, QString()));
     QCOMPARE(window.ListBox1->Count(), 0);
-    for (QPushButton* button : {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit,
-                                window.BtnCountryDelete}) {
+    for (QPushButton* button :
+         {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit, window.BtnCountryDelete}) {
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     }
     QVERIFY(window.BtnGoodAdd->isEnabled());
@@ -107,10 +107,11 @@ void TMainTest::startsFromFile_data() {
         << GoodsFileOf({kSugar, kTea}) + Cp1251("Рис\r\nКитай\r\n-3\r\n") + GoodsFileOf({kCoffee})
         << Text("Количество не может быть отрицательным!") << QList<QStringList>{} << QStringList{};
     QTest::newRow("quantity not a number")
-        << GoodsFileOf({kSugar}) + Cp1251("Рис\r\nКитай\r\n12abc\r\n")
-        << QStringLiteral("Invalid numeric input") << QList<QStringList>{} << QStringList{};
+        << GoodsFileOf({kSugar}) + Cp1251("Рис\r\nКитай\r\n12abc\r\n") << QStringLiteral("Invalid numeric input")
+        << QList<QStringList>{} << QStringList{};
     QTest::newRow("blank line after the last record")
-        << GoodsFileOf({kSugar}) + "\r\n" << Text("Строка пустая!") << QList<QStringList>{} << QStringList{};
+        << GoodsFileOf({kSugar}) + "\r\n"
+        << Text("Строка пустая!") << QList<QStringList>{} << QStringList{};
 }
 
 void TMainTest::startsFromFile() {
@@ -142,8 +143,8 @@ void TMainTest::startsFromFile() {
     QCOMPARE(RowTexts(grid, last), QStringList(3, QString()));
     QCOMPARE(grid.Row(), last);
     QCOMPARE(EntriesOf(*window.ListBox1), countries);
-    for (QPushButton* button : {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit,
-                                window.BtnCountryDelete}) {
+    for (QPushButton* button :
+         {window.BtnGoodEdit, window.BtnGoodDelete, window.BtnCountryEdit, window.BtnCountryDelete}) {
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     }
     // Loading never writes.
@@ -175,9 +176,9 @@ void TMainTest::layout() {
     QCOMPARE(window.StringGrid1->DefaultRowHeight(), 24);
     QCOMPARE(window.StringGrid1->ColCount(), 3);
     QCOMPARE(window.StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
-    for (const char* name : {"Label1", "StringGrid1", "ListBox1", "Label2", "GroupBox1", "BtnGoodAdd",
-                             "BtnGoodEdit", "BtnGoodDelete", "BtnGoodSort", "GroupBox2", "BtnCountryAdd",
-                             "BtnCountryEdit", "BtnCountryDelete"}) {
+    for (const char* name :
+         {"Label1", "StringGrid1", "ListBox1", "Label2", "GroupBox1", "BtnGoodAdd", "BtnGoodEdit", "BtnGoodDelete",
+          "BtnGoodSort", "GroupBox2", "BtnCountryAdd", "BtnCountryEdit", "BtnCountryDelete"}) {
         QVERIFY2(window.findChild<QWidget*>(QLatin1String(name)) != nullptr, name);
     }
 }
@@ -188,12 +189,12 @@ void TMainTest::anchorsFollowResize() {
     TWindow window;
     Show(window);
     window.resize(1030, 436);
-    QTRY_COMPARE(window.StringGrid1->geometry(), QRect(8, 40, 679, 388));     // stretches both ways
-    QCOMPARE(window.ListBox1->geometry(), QRect(694, 40, 185, 388));          // moves, stretches down
-    QCOMPARE(window.Label1->geometry().topLeft(), QPoint(8, 16));             // stays
-    QCOMPARE(window.Label2->geometry().topLeft(), QPoint(694, 16));           // moves
-    QCOMPARE(window.GroupBox1->geometry(), QRect(884, 32, 145, 161));         // moves
-    QCOMPARE(window.GroupBox2->geometry(), QRect(885, 200, 145, 225));        // moves, stretches down
+    QTRY_COMPARE(window.StringGrid1->geometry(), QRect(8, 40, 679, 388));  // stretches both ways
+    QCOMPARE(window.ListBox1->geometry(), QRect(694, 40, 185, 388));       // moves, stretches down
+    QCOMPARE(window.Label1->geometry().topLeft(), QPoint(8, 16));          // stays
+    QCOMPARE(window.Label2->geometry().topLeft(), QPoint(694, 16));        // moves
+    QCOMPARE(window.GroupBox1->geometry(), QRect(884, 32, 145, 161));      // moves
+    QCOMPARE(window.GroupBox2->geometry(), QRect(885, 200, 145, 225));     // moves, stretches down
     QCOMPARE(window.BtnCountryAdd->geometry(), QRect(8, 24, 129, 25));
 }
 
@@ -205,8 +206,8 @@ void TMainTest::tabOrder() {
     window.activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), window.StringGrid1);
     // The disabled edit and delete buttons are left out.
-    const QList<QWidget*> expected{window.ListBox1, window.BtnGoodAdd, window.BtnGoodSort,
-                                   window.BtnCountryAdd, window.StringGrid1};
+    const QList<QWidget*> expected{window.ListBox1, window.BtnGoodAdd, window.BtnGoodSort, window.BtnCountryAdd,
+                                   window.StringGrid1};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -333,8 +334,8 @@ void TMainTest::sortsByCountry_data() {
                                     << GoodsFileOf({kWine, kSugar, kTea, kRice});
     QTest::newRow("one good") << GoodsFileOf({kTea}) << GoodsFileOf({kTea});
     QTest::newRow("no goods") << QByteArray() << QByteArray();
-    QTest::newRow("LF line ends rewritten as CR LF") << Cp1251("Чай\nИндия\n0\nСахар\nБразилия\n120\n")
-                                                     << GoodsFileOf({kSugar, kTea});
+    QTest::newRow("LF line ends rewritten as CR LF")
+        << Cp1251("Чай\nИндия\n0\nСахар\nБразилия\n120\n") << GoodsFileOf({kSugar, kTea});
 }
 
 void TMainTest::sortsByCountry() {

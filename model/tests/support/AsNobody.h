@@ -20,12 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace asnobody {
 
@@ -48,9 +48,8 @@ inline bool RerunAsNobody() {
     // The child must not write the parent's report or run another shard.
     const std::string command =
         "env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
-        std::string(ChildMark) + "=1 TMPDIR=/tmp " +
-        "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" + ThisProgram() +
-        "' '--gtest_filter=" + filter + "' 2>&1";
+        std::string(ChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" +
+        ThisProgram() + "' '--gtest_filter=" + filter + "' 2>&1";
     std::fflush(nullptr);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -62,8 +61,8 @@ inline bool RerunAsNobody() {
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) output.append(block, got);
     const int status = ::pclose(pipe);
-    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                        output.find("[  PASSED  ] 1 test.") != std::string::npos;
+    const bool passed =
+        WIFEXITED(status) && WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") != std::string::npos;
     EXPECT_TRUE(passed) << "the test failed as uid 65534:\n" << output;
     return true;
 }

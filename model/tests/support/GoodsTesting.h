@@ -55,6 +55,6 @@ inline std::string SavedForm(const TGoods& goods) {
 
 // How a test that fails prints a good.
 inline void PrintTo(const TGood& good, std::ostream* out) {
-    *out << '{' << cp1251::ToUtf8(good.Name()) << " | " << cp1251::ToUtf8(good.Country())
-         << " | " << good.Quantity() << '}';
+    *out << '{' << cp1251::ToUtf8(good.Name()) << " | " << cp1251::ToUtf8(good.Country()) << " | " << good.Quantity()
+         << '}';
 }

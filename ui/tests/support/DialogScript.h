@@ -3,10 +3,10 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <QAbstractItemView>
 
 #include "ComboBox.h"
 #include "ModalForm.h"

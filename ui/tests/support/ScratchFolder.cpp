@@ -30,7 +30,8 @@ QByteArray Cp1251(const char* utf8) { return QByteArray::fromStdString(cp1251::F
 QByteArray GoodsFileOf(std::initializer_list<TGoodLines> goods) {
     QByteArray bytes;
     for (const auto& good : goods) {
-        bytes += Cp1251(good.Name) + "\r\n" + Cp1251(good.Country) + "\r\n" + QByteArray::number(good.Quantity) + "\r\n";
+        bytes +=
+            Cp1251(good.Name) + "\r\n" + Cp1251(good.Country) + "\r\n" + QByteArray::number(good.Quantity) + "\r\n";
     }
     return bytes;
 }

@@ -15,8 +15,8 @@ void VerifyRefilled(TWindow& window) {
     QCOMPARE(grid.RowCount(), goods.Count() + 2);
     for (int i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        QCOMPARE(RowTexts(grid, i), (QStringList{ToQt(good.Name()), ToQt(good.Country()),
-                                                 QString::number(good.Quantity())}));
+        QCOMPARE(RowTexts(grid, i),
+                 (QStringList{ToQt(good.Name()), ToQt(good.Country()), QString::number(good.Quantity())}));
     }
     const int last = grid.RowCount() - 1;
     QCOMPARE(RowTexts(grid, last), QStringList(3, QString()));
