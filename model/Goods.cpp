@@ -276,7 +276,9 @@ TStringArray TGoods::GetCountries() const {
 // of shorter records grows the storage as usual.
 void TGoods::ReserveFor(std::int64_t fileBytes) {
     constexpr std::int64_t UsualRecordBytes = 20;
-    constexpr std::int64_t MostReserved = std::int64_t{1} << 24;
+    // At most about four million goods (300 MB of address space): a file
+    // larger than such a register may hold a few records with huge lines.
+    constexpr std::int64_t MostReserved = std::int64_t{1} << 22;
     const std::int64_t expected = std::min(fileBytes / UsualRecordBytes, MostReserved);
     try {
         FItems.reserve(FItems.size() + static_cast<std::size_t>(expected));
