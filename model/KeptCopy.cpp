@@ -44,9 +44,9 @@ int TakeName(const std::string& temporary, const std::string& name) {
 }
 
 // The temporary takes the first name of the series that is free.
-int TakeFreeName(const std::string& temporary, const TCopyNames& names, std::string& made) {
+int TakeFreeName(const std::string& temporary, const std::string& first, std::string& made) {
     for (int number = 0;; ++number) {
-        made = names(number);
+        made = CopyNameInSeries(first, number);
         const int error = TakeName(temporary, made);
         if (error != EEXIST) return error;
     }
@@ -54,10 +54,14 @@ int TakeFreeName(const std::string& temporary, const TCopyNames& names, std::str
 
 }  // namespace
 
-int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode, std::string& made) {
+std::string CopyNameInSeries(const std::string& first, int number) {
+    return number == 0 ? first : first + "." + std::to_string(number);
+}
+
+int KeepWholeCopy(int source, const std::string& temporary, const std::string& first, mode_t mode, std::string& made) {
     made.clear();
     int error = WriteTemporary(source, temporary, mode);
-    if (error == 0) error = TakeFreeName(temporary, names, made);
+    if (error == 0) error = TakeFreeName(temporary, first, made);
     if (error != 0) {
         made.clear();
         UnlinkQuietly(temporary);

@@ -8,15 +8,15 @@
 #pragma once
 
 #include <sys/types.h>
-#include <functional>
 #include <string>
 
-// The name of the series' copy with the number 0, 1, 2, ...
-using TCopyNames = std::function<std::string(int number)>;
+// The name of a series' copy with the number 0, 1, 2, ...: first, then
+// first.1, first.2, ...
+std::string CopyNameInSeries(const std::string& first, int number);
 
 // Copies everything that can be read from the descriptor, from where it
 // stands, to the temporary (a leftover under that name is replaced), with
-// the mode, then gives it the first free name and syncs the folder. Sets
-// made to that name. Returns 0 or the errno; on failure nothing of the copy
+// the mode, then gives it the first free name of the series that begins
+// with first and syncs the folder. Sets made to that name. Returns 0 or the errno; on failure nothing of the copy
 // is left, neither the temporary nor a name of the series.
-int KeepWholeCopy(int source, const std::string& temporary, const TCopyNames& names, mode_t mode, std::string& made);
+int KeepWholeCopy(int source, const std::string& temporary, const std::string& first, mode_t mode, std::string& made);

@@ -120,8 +120,7 @@ int TSafeSave::KeepCopy(const struct stat& target) const {
     const int in = OpenFile(FTargetPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return errno;
     std::string made;
-    const auto names = [this](int number) { return CopyName(number); };
-    int error = KeepWholeCopy(in, FTargetPath + ".tmp", names, target.st_mode & 0777, made);
+    int error = KeepWholeCopy(in, FTargetPath + ".tmp", FTargetPath + ".bak", target.st_mode & 0777, made);
     if (FolderRefuses(error)) error = KeepCopyInCache(in, error);
     CloseQuietly(in);
     return error;
@@ -135,20 +134,8 @@ int TSafeSave::KeepCopyInCache(int in, int refusal) const {
     if (cache_folder::Make(folder) != 0) return refusal;
     if (Sys().Lseek(in, 0, SEEK_SET) != 0) return errno;
     const std::string name = folder + "/" + cache_folder::CopyNameOf(FTargetPath) + ".bak";
-    const auto names = [&name](int number) { return number == 0 ? name : name + "." + std::to_string(number); };
     std::string made;
-    return KeepWholeCopy(in, name + ".tmp", names, 0600, made);
-}
-
-// goods.txt.bak for the first copy, then goods.txt.bak.1, .bak.2, ...
-std::string TSafeSave::CopyName(int number) const {
-    std::string name = FTargetPath;
-    name += ".bak";
-    if (number > 0) {
-        name += '.';
-        name += std::to_string(number);
-    }
-    return name;
+    return KeepWholeCopy(in, name + ".tmp", name, 0600, made);
 }
 
 // Creates the temporary beside the file; a leftover of an earlier save goes.
@@ -240,8 +227,7 @@ int TSafeSave::BeginInPlace(const struct stat& target) {
     // Replaced since the probe: its copy would be another file's.
     if (error == 0 && (opened.st_dev != target.st_dev || opened.st_ino != target.st_ino)) error = EBUSY;
     const std::string name = folder + "/" + cache_folder::CopyNameOf(FTargetPath);
-    const auto names = [&name](int number) { return number == 0 ? name : name + "." + std::to_string(number); };
-    if (error == 0) error = KeepWholeCopy(fd, name + ".tmp", names, 0600, FCacheCopy);
+    if (error == 0) error = KeepWholeCopy(fd, name + ".tmp", name, 0600, FCacheCopy);
     if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) != 0) error = errno;
     if (error != 0) {
         CloseQuietly(fd);

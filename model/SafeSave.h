@@ -93,7 +93,6 @@ private:
     int ProbeTarget(struct stat& target, bool& exists) const;
     int KeepCopy(const struct stat& target) const;
     int KeepCopyInCache(int in, int refusal) const;
-    std::string CopyName(int number) const;
     int OpenTemporary(mode_t mode, int& fd);
     int SetUpTemporary(int fd, const struct stat& target, bool exists);
     bool TemporaryIsOurs() const;
