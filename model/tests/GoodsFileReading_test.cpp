@@ -136,12 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileEndMark, ::testing::ValuesIn(EndMarkCas
 
 // ---- a goods.txt that is no regular file -------------------------------------------
 
-// Runs in a child: a load that would wait or read for ever is ended by the
-// alarm, which fails the test instead of hanging it. Every test of such a
-// file loads it here, never in the test program itself.
-void LoadWithin(const std::string& path, unsigned seconds) {
-    ::alarm(seconds);
-    TTextFile file;
+// In a child: loads the file and writes on standard error what the load
+// said and how many goods it gave, for the parent to match.
+void LoadAndReport(TTextFile& file, const std::string& path) {
     file.Assign(path);
     TGoods goods;
     try {
@@ -150,6 +147,15 @@ void LoadWithin(const std::string& path, unsigned seconds) {
         std::fprintf(stderr, "unexpected: %s\n", error.what());
     }
     std::fprintf(stderr, "goods: %d\n", goods.Count());
+}
+
+// Runs in a child: a load that would wait or read for ever is ended by the
+// alarm, which fails the test instead of hanging it. Every test of such a
+// file loads it here, never in the test program itself.
+void LoadWithin(const std::string& path, unsigned seconds) {
+    ::alarm(seconds);
+    TTextFile file;
+    LoadAndReport(file, path);
     std::fprintf(stderr, "kept for the next save: %s\n", file.PreservePending() ? "yes" : "no");
     std::_Exit(0);
 }
@@ -239,14 +245,7 @@ void LoadUnderAMemoryLimit(const std::string& path) {
     }
     const std::uint64_t peakBefore = StatusFigure("VmHWM:");
     TTextFile file;
-    file.Assign(path);
-    TGoods goods;
-    try {
-        std::fprintf(stderr, "load: %s\n", LoadMessage(goods, file).c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "unexpected: %s\n", error.what());
-    }
-    std::fprintf(stderr, "goods: %d\n", goods.Count());
+    LoadAndReport(file, path);
     const std::uint64_t growth = StatusFigure("VmHWM:") - peakBefore;
     if (growth > kMemoryAllowance / 4)
         std::fprintf(stderr, "peak grew by %llu bytes\n", static_cast<unsigned long long>(growth));
