@@ -141,7 +141,7 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
 // with the record after which the file hands the buffer on, so the file
 // makes the very writes it would make for one record at a time, at two
 // calls a batch.
-void WriteGoods(const std::vector<TGood>& goods, TTextFile& file) {
+void WriteGoods(const TGoodsStorage& goods, TTextFile& file) {
     constexpr std::size_t BatchRoom = kWriteBlockSize;
     std::size_t next = 0;
     while (next < goods.size()) {
@@ -224,7 +224,7 @@ void TGoods::SortByCountry() {
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (std::size_t p = 0; p < n; ++p) ++blockStart[countryOf[p] + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    std::vector<TGood> byCountryBlock(n);
+    TGoodsStorage byCountryBlock(n);
     std::vector<std::uint32_t> smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
@@ -301,16 +301,17 @@ void TGoods::LoadFromFile(TTextFile& file) {
             if (atEnd) break;
             ++record;
             const std::int64_t firstLine = file.LineNumber();
-            TGood good;
+            // The good is read where it is to stay, rather than copied there.
+            TGood& good = FItems.emplace_back();
             try {
                 reader.Read(file, good);
             } catch (const Exception&) {
+                FItems.pop_back();
                 // A read that started at the end of the data reached no
                 // line; the record's first line counts all the same.
                 FLoadFailure = TLoadFailure{record, firstLine, std::max(firstLine, file.LastLineReached())};
                 throw;
             }
-            Add(std::move(good));
         }
         file.Close();
         CheckIO(file);

@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "BulkStorage.h"
 #include "Good.h"
 
 class TTextFile;
+
+// The goods of a register, one after another in one block.
+using TGoodsStorage = std::vector<TGood, TBulkAllocator<TGood>>;
 
 using TStringArray = std::vector<std::string>;
 
@@ -68,6 +72,6 @@ private:
     // The index in FItems of position i, or "Индекс выходит за пределы массива!".
     std::size_t IndexOf(std::int32_t i) const;
 
-    std::vector<TGood> FItems;  // position i at FItems[i - 1]
+    TGoodsStorage FItems;  // position i at FItems[i - 1]
     TLoadFailure FLoadFailure;
 };

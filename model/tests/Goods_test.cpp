@@ -189,6 +189,30 @@ TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
     EXPECT_EQ(goods.GetCountries(), expected);
 }
 
+// Goods appended one by one move from the general allocator's blocks to
+// blocks mapped from the system as the register grows (from about 58,000
+// goods on); every good keeps its fields through each move, a deletion and
+// the sort's own large blocks.
+TEST(Goods, GoodsKeptAsTheirStorageGrowsPastMappedBlocks) {
+    constexpr int Goods = 200000;
+    TGoods goods;
+    auto nameOf = [](int i) { return "Товар " + std::to_string(i); };
+    for (int i = 0; i < Goods; ++i) goods.Add(MakeGood(nameOf(i), i % 2 == 0 ? "Бразилия" : "Австрия", i));
+    goods.Delete(1);
+    ASSERT_EQ(goods.Count(), Goods - 1);
+    for (int i = 1; i < Goods; ++i) {
+        const TGood& good = goods.Get(i);
+        ASSERT_EQ(good.Quantity(), i);
+        ASSERT_EQ(std::string(good.Name()), Cp(nameOf(i)));
+    }
+    goods.SortByCountry();
+    EXPECT_EQ(std::string(goods.Get(1).Country()), Cp("Австрия"));
+    EXPECT_EQ(std::string(goods.Get(Goods - 1).Country()), Cp("Бразилия"));
+    std::int64_t sum = 0;
+    for (int i = 1; i < Goods; ++i) sum += goods.Get(i).Quantity();
+    EXPECT_EQ(sum, std::int64_t{Goods} * (Goods - 1) / 2);
+}
+
 struct TInArrayCase {
     const char* Title;
     std::string S;

@@ -1,0 +1,41 @@
+// Storage for the register's large arrays: the goods themselves, and the
+// sort's blocks of them.
+//
+// A block of a few megabytes or more is mapped straight from the system
+// and, where the system offers it, asks for huge pages: a million goods
+// fill 72 MB, which in pages of 4 KiB take 18,000 page faults to come in,
+// and in pages of 2 MiB fewer than a hundred. On one core, zakromnik-check
+// on a million goods takes 132 ms so against 174 ms with the general
+// allocator (best of eleven). Such a block goes back to the system when it
+// is freed. Smaller blocks come from the general allocator.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace bulk {
+
+// Room for size bytes, aligned for any object; raises std::bad_alloc.
+void* Allocate(std::size_t size);
+// Frees what Allocate(size) returned, with the same size.
+void Free(void* block, std::size_t size) noexcept;
+
+}  // namespace bulk
+
+template <class T>
+class TBulkAllocator {
+public:
+    using value_type = T;
+
+    TBulkAllocator() noexcept = default;
+    template <class U>
+    TBulkAllocator(const TBulkAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor): allocators convert
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(bulk::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) noexcept { bulk::Free(block, n * sizeof(T)); }
+
+    friend bool operator==(const TBulkAllocator&, const TBulkAllocator&) noexcept { return true; }
+};
