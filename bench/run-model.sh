@@ -2,7 +2,7 @@
 # Builds the model benchmark in Release in its own build folder and runs it.
 # Arguments go to the benchmark: [GOODS [COUNTRIES]], 1000000 and 200 by
 # default. TMPDIR chooses where the register is made. The benchmark and the
-# tools it runs all run on one core (taskset -c 0): the figures are those of
+# tools it runs all run on one core (ZAK_BENCH_CPU, 0 by default): the figures are those of
 # the model's own work, whatever the machine has.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,4 +12,4 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAK_BUILD_UI=OFF -DBUI
   -DZAK_WERROR=ON >/dev/null
 log="$build/model_bench-build.log"
 cmake --build "$build" -j"$(nproc)" --target model_bench zakromnik-check >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-exec taskset -c 0 "$build/bench/model_bench" "$@"
+exec taskset -c "${ZAK_BENCH_CPU:-0}" "$build/bench/model_bench" "$@"

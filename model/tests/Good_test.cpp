@@ -90,6 +90,21 @@ TEST(Good, SetterAcceptsItsOwnField) {
     EXPECT_EQ(good.Name(), Cp("Кофе"));
 }
 
+// Any tail of the good's own name, of every length the rule admits: the
+// setter reads the text where it lies while it writes the name over it.
+TEST(Good, SetterAcceptsATailOfItsOwnField) {
+    const std::string letters = Cp("аБвГдЕжЗиЙкЛмНоПрСтУфХцЧшЩъЫьЭюЯ");
+    for (std::size_t length = 1; length <= letters.size(); ++length) {
+        for (std::size_t from = 0; from < length; ++from) {
+            TGood good;
+            good.SetName(letters.substr(0, length));
+            const std::string tail(good.Name().substr(from));
+            good.SetName(good.Name().substr(from));
+            ASSERT_EQ(good.Name(), NormalizeName(tail)) << "length " << length << ", from " << from;
+        }
+    }
+}
+
 TEST(Good, CopyThroughTheSettersEqualsTheSource) {
     const auto source = MakeGood("  сАХАР", "бРАЗИЛИЯ ", 120);
     TGood copy;
