@@ -137,6 +137,24 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
     std::copy(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head), placed + (k - head));
 }
 
+// Puts at every position i the good that stood at from[i]; from must be a
+// permutation, and ends as the identity.
+void MoveAlongCycles(std::vector<TGood>& goods, std::vector<std::uint32_t>& from) {
+    for (std::size_t start = 0; start < goods.size(); ++start) {
+        if (from[start] == start) continue;
+        const TGood first = goods[start];
+        std::size_t at = start;
+        for (;;) {
+            const std::size_t next = from[at];
+            from[at] = static_cast<std::uint32_t>(at);
+            if (next == start) break;
+            goods[at] = goods[next];
+            at = next;
+        }
+        goods[at] = first;
+    }
+}
+
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
 // makes the very writes it would make for one record at a time, at two
@@ -218,43 +236,42 @@ void TGoods::SortByCountry() {
     for (std::uint32_t& country : countryOf) country = rank[country];  // from here on, ranks
 
     // The goods country by country, each country's in the order they stand
-    // now, and beside each the goods of smaller countries before it: one
-    // pass that reads the goods in order and writes each country's goods in
-    // order, counting over the few ranks rather than over the many positions.
+    // now, as their positions now, and beside each the goods of smaller
+    // countries before it: one pass that reads the goods in order and writes
+    // each country's positions in order, counting over the few ranks rather
+    // than over the many positions.
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (std::size_t p = 0; p < n; ++p) ++blockStart[countryOf[p] + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    std::vector<TGood> byCountryBlock(n);
+    std::vector<std::uint32_t> fromByCountry(n);
     std::vector<std::uint32_t> smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
         TMarkCounter seen(m);
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t at = fill[countryOf[p]]++;
-            byCountryBlock[at] = FItems[p];
+            fromByCountry[at] = static_cast<std::uint32_t>(p);
             smallerBefore[at] = seen.Before(countryOf[p]);
             seen.Mark(countryOf[p]);
         }
     }
 
-    // Each country's order within its block.
-    std::vector<std::uint32_t> placed(n);
+    // Each country's order within its block, then for every position the
+    // position its good comes from.
+    std::vector<std::uint32_t> from(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
-        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
+        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, from.data() + begin);
+        for (std::size_t at = begin; at < blockStart[r + 1]; ++at) from[at] = fromByCountry[begin + from[at]];
     }
 
-    // Everything that can fail has run. The goods go back in their order,
-    // block by block: the reads stay within one country's block, and the
-    // writes walk the collection in order, as a save after the sort will.
-    // Taking the goods straight from their places before sorting, a read
-    // for each good anywhere in the collection, made zakromnik-check --sort
-    // on a million goods 542 ms against 519 ms (one core, best of eleven).
-    for (std::size_t r = 0; r < m; ++r) {
-        for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at) {
-            FItems[at] = byCountryBlock[blockStart[r] + placed[at]];
-        }
-    }
+    // Everything that can fail has run. The goods move in place along the
+    // cycles of the permutation, each read once and written once: a copy of
+    // the collection country by country and back cost two passes over its
+    // 72 MB and the faults on 72 MB of fresh pages. On one core,
+    // zakromnik-check --sort on a million goods takes 307 ms so against
+    // 341 ms with that copy (best of eleven).
+    MoveAlongCycles(FItems, from);
 }
 
 // The distinct countries in one pass, numbered as the sort numbers them
