@@ -1,6 +1,7 @@
 #include "Goods.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -138,22 +139,81 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
 }
 
 // Puts at every position i the good that stood at from[i]; from must be a
-// permutation, and ends as the identity.
-void MoveAlongCycles(std::vector<TGood>& goods, std::vector<std::uint32_t>& from) {
-    for (std::size_t start = 0; start < goods.size(); ++start) {
-        if (from[start] == start) continue;
-        const TGood first = goods[start];
-        std::size_t at = start;
-        for (;;) {
-            const std::size_t next = from[at];
-            from[at] = static_cast<std::uint32_t>(at);
-            if (next == start) break;
-            goods[at] = goods[next];
-            at = next;
-        }
-        goods[at] = first;
+// permutation, and ends as the identity. The room it needs is taken first,
+// so that Move cannot fail.
+//
+// Walked one step at a time, a cycle waits at every step for the load that
+// names the next position, from anywhere in the collection. So walks start
+// at every kWalkStride-th position, each start's good kept aside first, and
+// a walk ends where the next start begins, taking that start's kept good:
+// the walks share no position, and kWalkLanes of them go on side by side.
+// Cycles that pass no start are walked alone at the end. On one core,
+// zakromnik-check --sort on a million goods takes 298 ms so against 307 ms
+// with one walk at a time; model_bench's SortByCountry, random, 101 ms
+// against 111 ms (best of eleven). Four lanes or sixteen, or a start every
+// 64th position, measured the same.
+class TCycleMover {
+public:
+    explicit TCycleMover(std::size_t n) : FStartGood((n + kWalkStride - 1) / kWalkStride) {}
+
+    void Move(std::vector<TGood>& goods, std::vector<std::uint32_t>& from) {
+        for (std::size_t s = 0; s < FStartGood.size(); ++s) FStartGood[s] = goods[s * kWalkStride];
+        WalkFromStarts(goods, from);
+        WalkTheRest(goods, from);
     }
-}
+
+private:
+    static constexpr std::size_t kWalkStride = 128;
+    static constexpr std::size_t kWalkLanes = 8;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    std::size_t NextStart(std::size_t& started) const {
+        return started < FStartGood.size() ? kWalkStride * started++ : kNone;
+    }
+
+    void WalkFromStarts(std::vector<TGood>& goods, std::vector<std::uint32_t>& from) const {
+        std::size_t started = 0;
+        std::array<std::size_t, kWalkLanes> lanes{};
+        std::size_t walking = 0;
+        for (std::size_t& at : lanes) {
+            at = NextStart(started);
+            if (at != kNone) ++walking;
+        }
+        while (walking > 0) {
+            for (std::size_t& at : lanes) {
+                if (at == kNone) continue;
+                const std::size_t next = from[at];
+                from[at] = static_cast<std::uint32_t>(at);
+                if (next % kWalkStride != 0) {
+                    goods[at] = goods[next];
+                    at = next;
+                    continue;
+                }
+                goods[at] = FStartGood[next / kWalkStride];
+                at = NextStart(started);
+                if (at == kNone) --walking;
+            }
+        }
+    }
+
+    static void WalkTheRest(std::vector<TGood>& goods, std::vector<std::uint32_t>& from) {
+        for (std::size_t start = 0; start < goods.size(); ++start) {
+            if (from[start] == start) continue;
+            const TGood first = goods[start];
+            std::size_t at = start;
+            for (;;) {
+                const std::size_t next = from[at];
+                from[at] = static_cast<std::uint32_t>(at);
+                if (next == start) break;
+                goods[at] = goods[next];
+                at = next;
+            }
+            goods[at] = first;
+        }
+    }
+
+    std::vector<TGood> FStartGood;
+};
 
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
@@ -259,6 +319,7 @@ void TGoods::SortByCountry() {
     // Each country's order within its block, then for every position the
     // position its good comes from.
     std::vector<std::uint32_t> from(n);
+    TCycleMover mover(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
         PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, from.data() + begin);
@@ -271,7 +332,7 @@ void TGoods::SortByCountry() {
     // 72 MB and the faults on 72 MB of fresh pages. On one core,
     // zakromnik-check --sort on a million goods takes 307 ms so against
     // 341 ms with that copy (best of eleven).
-    MoveAlongCycles(FItems, from);
+    mover.Move(FItems, from);
 }
 
 // The distinct countries in one pass, numbered as the sort numbers them

@@ -301,3 +301,21 @@ TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
     ::unlink(path.c_str());
     ::rmdir(folder.c_str());
 }
+
+// The goods move along the cycles of their permutation in walks that start
+// at every 128th position, eight side by side: registers of fewer starts
+// than walks, of as many, of more, and of sizes on either side of a start.
+class SortByCountrySize : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(GetParam()));
+    for (const std::size_t countries : {std::size_t{2}, std::size_t{7}, CountryPool.size()}) {
+        auto goods = RandomGoods(random, GetParam(), countries);
+        const std::vector<TGood> expected = QueueSorted(Positions(*goods));
+        goods->SortByCountry();
+        ASSERT_EQ(Positions(*goods), expected) << countries << " countries";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AboutTheWalks, SortByCountrySize,
+                         ::testing::Values(127, 128, 129, 255, 256, 257, 1023, 1024, 1025, 1151, 1153, 4097, 20000));
