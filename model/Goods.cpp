@@ -60,37 +60,52 @@ private:
 // k slots, all free at first; Take(r) occupies and returns the r-th free
 // slot (0-based) in O(log k).
 //
-// A complete binary tree of the free counts, over a power of two of slots,
-// k or more: the slots past k stay free and lie after all of the k, so no
-// rank below the free ones among the k ever reaches them. Take walks down
-// once, counting the slot out of every node it passes, and goes right or
-// not through a mask rather than a branch that could only guess. On one
-// core, zakromnik-check --sort on a million goods takes 438 ms so against
-// 465 ms with a Fenwick tree walked down and then up (best of eleven).
+// A complete binary tree over a power of two of slots, k or more, in which
+// every node holds the free slots under its left child: the slots past k
+// stay free and lie after all of the k, so no rank below the free ones
+// among the k ever reaches them. Take walks down once, goes right or not by
+// a comparison the compiler turns into a conditional move rather than a
+// branch that could only guess, and counts the slot out of every node it
+// leaves to the left. It takes two levels a step: the node's and both
+// children's counts have addresses that depend on the node alone, so they
+// load together, and the chain of loads each waiting for the one before is
+// half as long. On one core, zakromnik-check --sort on a million goods
+// takes 438 ms so against 465 ms with a Fenwick tree walked down and then
+// up (best of eleven); then, with the goods moved along cycles, 277 ms
+// against 288 ms for a tree of free counts walked one level a step.
 class TFreeSlots {
 public:
-    explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FTree(2 * FLeaves) {
-        for (std::size_t v = FLeaves; v < 2 * FLeaves; ++v) FTree[v] = 1;
-        for (std::size_t v = FLeaves - 1; v > 0; --v) FTree[v] = FTree[2 * v] + FTree[2 * v + 1];
+    explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FLeft(FLeaves) {
+        for (std::size_t v = 1; v < FLeaves; ++v)
+            FLeft[v] = static_cast<std::uint32_t>(FLeaves / std::bit_floor(v) / 2);
     }
 
     std::size_t Take(std::size_t rank) {
         std::uint32_t remaining = static_cast<std::uint32_t>(rank);
         std::size_t v = 1;
+        if (std::countr_zero(FLeaves) % 2 == 1) v = Step(v, FLeft[v], remaining);
         while (v < FLeaves) {
-            --FTree[v];
-            const std::uint32_t left = FTree[2 * v];
-            const std::uint32_t right = 0u - static_cast<std::uint32_t>(remaining >= left);  // all ones or 0
-            remaining -= left & right;
-            v = 2 * v + (right & 1u);
+            const std::uint32_t here = FLeft[v];
+            const std::uint32_t underLeft = FLeft[2 * v];
+            const std::uint32_t underRight = FLeft[2 * v + 1];
+            const std::size_t child = Step(v, here, remaining);
+            v = Step(child, child % 2 == 1 ? underRight : underLeft, remaining);
         }
-        --FTree[v];
         return v - FLeaves;
     }
 
 private:
+    // Leaves v, whose left child has left free slots, for the child that
+    // holds the remaining rank.
+    std::size_t Step(std::size_t v, std::uint32_t left, std::uint32_t& remaining) {
+        const bool right = remaining >= left;
+        remaining -= right ? left : 0;
+        FLeft[v] = left - static_cast<std::uint32_t>(!right);
+        return 2 * v + static_cast<std::size_t>(right);
+    }
+
     std::size_t FLeaves;
-    std::vector<std::uint32_t> FTree;
+    std::vector<std::uint32_t> FLeft;  // FLeft[0] unused
 };
 
 // Where the exchange sort puts the goods of one country: the country's
