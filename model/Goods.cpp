@@ -1,6 +1,7 @@
 #include "Goods.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -59,37 +60,52 @@ private:
 // k slots, all free at first; Take(r) occupies and returns the r-th free
 // slot (0-based) in O(log k).
 //
-// A complete binary tree of the free counts, over a power of two of slots,
-// k or more: the slots past k stay free and lie after all of the k, so no
-// rank below the free ones among the k ever reaches them. Take walks down
-// once, counting the slot out of every node it passes, and goes right or
-// not through a mask rather than a branch that could only guess. On one
-// core, zakromnik-check --sort on a million goods takes 438 ms so against
-// 465 ms with a Fenwick tree walked down and then up (best of eleven).
+// A complete binary tree over a power of two of slots, k or more, in which
+// every node holds the free slots under its left child: the slots past k
+// stay free and lie after all of the k, so no rank below the free ones
+// among the k ever reaches them. Take walks down once, goes right or not by
+// a comparison the compiler turns into a conditional move rather than a
+// branch that could only guess, and counts the slot out of every node it
+// leaves to the left. It takes two levels a step: the node's and both
+// children's counts have addresses that depend on the node alone, so they
+// load together, and the chain of loads each waiting for the one before is
+// half as long. On one core, zakromnik-check --sort on a million goods
+// takes 438 ms so against 465 ms with a Fenwick tree walked down and then
+// up (best of eleven); then, with the goods moved along cycles, 277 ms
+// against 288 ms for a tree of free counts walked one level a step.
 class TFreeSlots {
 public:
-    explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FTree(2 * FLeaves) {
-        for (std::size_t v = FLeaves; v < 2 * FLeaves; ++v) FTree[v] = 1;
-        for (std::size_t v = FLeaves - 1; v > 0; --v) FTree[v] = FTree[2 * v] + FTree[2 * v + 1];
+    explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FLeft(FLeaves) {
+        for (std::size_t v = 1; v < FLeaves; ++v)
+            FLeft[v] = static_cast<std::uint32_t>(FLeaves / std::bit_floor(v) / 2);
     }
 
     std::size_t Take(std::size_t rank) {
         std::uint32_t remaining = static_cast<std::uint32_t>(rank);
         std::size_t v = 1;
+        if (std::countr_zero(FLeaves) % 2 == 1) v = Step(v, FLeft[v], remaining);
         while (v < FLeaves) {
-            --FTree[v];
-            const std::uint32_t left = FTree[2 * v];
-            const std::uint32_t right = 0u - static_cast<std::uint32_t>(remaining >= left);  // all ones or 0
-            remaining -= left & right;
-            v = 2 * v + (right & 1u);
+            const std::uint32_t here = FLeft[v];
+            const std::uint32_t underLeft = FLeft[2 * v];
+            const std::uint32_t underRight = FLeft[2 * v + 1];
+            const std::size_t child = Step(v, here, remaining);
+            v = Step(child, child % 2 == 1 ? underRight : underLeft, remaining);
         }
-        --FTree[v];
         return v - FLeaves;
     }
 
 private:
+    // Leaves v, whose left child has left free slots, for the child that
+    // holds the remaining rank.
+    std::size_t Step(std::size_t v, std::uint32_t left, std::uint32_t& remaining) {
+        const bool right = remaining >= left;
+        remaining -= right ? left : 0;
+        FLeft[v] = left - static_cast<std::uint32_t>(!right);
+        return 2 * v + static_cast<std::size_t>(right);
+    }
+
     std::size_t FLeaves;
-    std::vector<std::uint32_t> FTree;
+    std::vector<std::uint32_t> FLeft;  // FLeft[0] unused
 };
 
 // Where the exchange sort puts the goods of one country: the country's
@@ -136,6 +152,83 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
     std::copy(ring.begin() + static_cast<std::ptrdiff_t>(head), ring.end(), placed);
     std::copy(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head), placed + (k - head));
 }
+
+// Puts at every position i the good that stood at from[i]; from must be a
+// permutation, and ends as the identity. The room it needs is taken first,
+// so that Move cannot fail.
+//
+// Walked one step at a time, a cycle waits at every step for the load that
+// names the next position, from anywhere in the collection. So walks start
+// at every kWalkStride-th position, each start's good kept aside first, and
+// a walk ends where the next start begins, taking that start's kept good:
+// the walks share no position, and kWalkLanes of them go on side by side.
+// Cycles that pass no start are walked alone at the end. On one core,
+// zakromnik-check --sort on a million goods takes 298 ms so against 307 ms
+// with one walk at a time; model_bench's SortByCountry, random, 101 ms
+// against 111 ms (best of eleven). Four lanes or sixteen, or a start every
+// 64th position, measured the same.
+class TCycleMover {
+public:
+    explicit TCycleMover(std::size_t n) : FStartGood((n + kWalkStride - 1) / kWalkStride) {}
+
+    void Move(TGoodsStorage& goods, std::vector<std::uint32_t>& from) {
+        for (std::size_t s = 0; s < FStartGood.size(); ++s) FStartGood[s] = goods[s * kWalkStride];
+        WalkFromStarts(goods, from);
+        WalkTheRest(goods, from);
+    }
+
+private:
+    static constexpr std::size_t kWalkStride = 128;
+    static constexpr std::size_t kWalkLanes = 8;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    std::size_t NextStart(std::size_t& started) const {
+        return started < FStartGood.size() ? kWalkStride * started++ : kNone;
+    }
+
+    void WalkFromStarts(TGoodsStorage& goods, std::vector<std::uint32_t>& from) const {
+        std::size_t started = 0;
+        std::array<std::size_t, kWalkLanes> lanes{};
+        std::size_t walking = 0;
+        for (std::size_t& at : lanes) {
+            at = NextStart(started);
+            if (at != kNone) ++walking;
+        }
+        while (walking > 0) {
+            for (std::size_t& at : lanes) {
+                if (at == kNone) continue;
+                const std::size_t next = from[at];
+                from[at] = static_cast<std::uint32_t>(at);
+                if (next % kWalkStride != 0) {
+                    goods[at] = goods[next];
+                    at = next;
+                    continue;
+                }
+                goods[at] = FStartGood[next / kWalkStride];
+                at = NextStart(started);
+                if (at == kNone) --walking;
+            }
+        }
+    }
+
+    static void WalkTheRest(TGoodsStorage& goods, std::vector<std::uint32_t>& from) {
+        for (std::size_t start = 0; start < goods.size(); ++start) {
+            if (from[start] == start) continue;
+            const TGood first = goods[start];
+            std::size_t at = start;
+            for (;;) {
+                const std::size_t next = from[at];
+                from[at] = static_cast<std::uint32_t>(at);
+                if (next == start) break;
+                goods[at] = goods[next];
+                at = next;
+            }
+            goods[at] = first;
+        }
+    }
+
+    std::vector<TGood> FStartGood;
+};
 
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
@@ -218,43 +311,43 @@ void TGoods::SortByCountry() {
     for (std::uint32_t& country : countryOf) country = rank[country];  // from here on, ranks
 
     // The goods country by country, each country's in the order they stand
-    // now, and beside each the goods of smaller countries before it: one
-    // pass that reads the goods in order and writes each country's goods in
-    // order, counting over the few ranks rather than over the many positions.
+    // now, as their positions now, and beside each the goods of smaller
+    // countries before it: one pass that reads the goods in order and writes
+    // each country's positions in order, counting over the few ranks rather
+    // than over the many positions.
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (std::size_t p = 0; p < n; ++p) ++blockStart[countryOf[p] + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    TGoodsStorage byCountryBlock(n);
+    std::vector<std::uint32_t> fromByCountry(n);
     std::vector<std::uint32_t> smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
         TMarkCounter seen(m);
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t at = fill[countryOf[p]]++;
-            byCountryBlock[at] = FItems[p];
+            fromByCountry[at] = static_cast<std::uint32_t>(p);
             smallerBefore[at] = seen.Before(countryOf[p]);
             seen.Mark(countryOf[p]);
         }
     }
 
-    // Each country's order within its block.
-    std::vector<std::uint32_t> placed(n);
+    // Each country's order within its block, then for every position the
+    // position its good comes from.
+    std::vector<std::uint32_t> from(n);
+    TCycleMover mover(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
-        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
+        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, from.data() + begin);
+        for (std::size_t at = begin; at < blockStart[r + 1]; ++at) from[at] = fromByCountry[begin + from[at]];
     }
 
-    // Everything that can fail has run. The goods go back in their order,
-    // block by block: the reads stay within one country's block, and the
-    // writes walk the collection in order, as a save after the sort will.
-    // Taking the goods straight from their places before sorting, a read
-    // for each good anywhere in the collection, made zakromnik-check --sort
-    // on a million goods 542 ms against 519 ms (one core, best of eleven).
-    for (std::size_t r = 0; r < m; ++r) {
-        for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at) {
-            FItems[at] = byCountryBlock[blockStart[r] + placed[at]];
-        }
-    }
+    // Everything that can fail has run. The goods move in place along the
+    // cycles of the permutation, each read once and written once: a copy of
+    // the collection country by country and back cost two passes over its
+    // 72 MB and the faults on 72 MB of fresh pages. On one core,
+    // zakromnik-check --sort on a million goods takes 307 ms so against
+    // 341 ms with that copy (best of eleven).
+    mover.Move(FItems, from);
 }
 
 // The distinct countries in one pass, numbered as the sort numbers them

@@ -301,3 +301,48 @@ TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
     ::unlink(path.c_str());
     ::rmdir(folder.c_str());
 }
+
+// The goods move along the cycles of their permutation in walks that start
+// at every 128th position, eight side by side: registers of fewer starts
+// than walks, of as many, of more, and of sizes on either side of a start.
+class SortByCountrySize : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(GetParam()));
+    for (const std::size_t countries : {std::size_t{2}, std::size_t{7}, CountryPool.size()}) {
+        auto goods = RandomGoods(random, GetParam(), countries);
+        const std::vector<TGood> expected = QueueSorted(Positions(*goods));
+        goods->SortByCountry();
+        ASSERT_EQ(Positions(*goods), expected) << countries << " countries";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AboutTheWalks, SortByCountrySize,
+                         ::testing::Values(127, 128, 129, 255, 256, 257, 1023, 1024, 1025, 1151, 1153, 4097, 20000));
+
+// Each country's goods find their places in a tree over a power of two of
+// slots, walked two levels a step after one more when the levels are odd:
+// one country of every size about a power of two, among goods of smaller
+// countries that turn its queue by every count.
+class SortByCountryOfSize : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SortByCountryOfSize, MatchesTheQueueOracle) {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(GetParam() + 5));
+    std::uniform_int_distribution<int> smallerBetween(0, 6);
+    const std::vector<std::string> smaller = {Cp("А"), Cp("Китай"), "Usa"};
+    std::uniform_int_distribution<std::size_t> pickSmaller(0, smaller.size() - 1);
+    TGoods goods;
+    long long number = 0;
+    for (std::size_t t = 0; t < GetParam(); ++t) {
+        for (int i = smallerBetween(random); i > 0; --i)
+            goods.Add(MakeGood(Numbered("s", ++number), smaller[pickSmaller(random)], 1));
+        goods.Add(MakeGood(Numbered("g", ++number), Cp("Я"), 1));
+    }
+    const std::vector<TGood> expected = QueueSorted(Positions(goods));
+    goods.SortByCountry();
+    ASSERT_EQ(Positions(goods), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AboutPowersOfTwo, SortByCountryOfSize,
+                         ::testing::Values(1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129,
+                                           255, 256, 257, 1023, 1024, 1025, 4095, 4096, 4097));
