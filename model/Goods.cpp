@@ -1,7 +1,6 @@
 #include "Goods.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +70,8 @@ private:
 // load together, and the chain of loads each waiting for the one before is
 // half as long. On one core, zakromnik-check --sort on a million goods
 // takes 438 ms so against 465 ms with a Fenwick tree walked down and then
-// up (best of eleven); then, with the goods moved along cycles, 277 ms
-// against 288 ms for a tree of free counts walked one level a step.
+// up (best of eleven); then 277 ms against 288 ms for a tree of free
+// counts walked one level a step.
 class TFreeSlots {
 public:
     explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FLeft(FLeaves) {
@@ -152,83 +151,6 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
     std::copy(ring.begin() + static_cast<std::ptrdiff_t>(head), ring.end(), placed);
     std::copy(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head), placed + (k - head));
 }
-
-// Puts at every position i the good that stood at from[i]; from must be a
-// permutation, and ends as the identity. The room it needs is taken first,
-// so that Move cannot fail.
-//
-// Walked one step at a time, a cycle waits at every step for the load that
-// names the next position, from anywhere in the collection. So walks start
-// at every kWalkStride-th position, each start's good kept aside first, and
-// a walk ends where the next start begins, taking that start's kept good:
-// the walks share no position, and kWalkLanes of them go on side by side.
-// Cycles that pass no start are walked alone at the end. On one core,
-// zakromnik-check --sort on a million goods takes 298 ms so against 307 ms
-// with one walk at a time; model_bench's SortByCountry, random, 101 ms
-// against 111 ms (best of eleven). Four lanes or sixteen, or a start every
-// 64th position, measured the same.
-class TCycleMover {
-public:
-    explicit TCycleMover(std::size_t n) : FStartGood((n + kWalkStride - 1) / kWalkStride) {}
-
-    void Move(TGoodsStorage& goods, std::vector<std::uint32_t>& from) {
-        for (std::size_t s = 0; s < FStartGood.size(); ++s) FStartGood[s] = goods[s * kWalkStride];
-        WalkFromStarts(goods, from);
-        WalkTheRest(goods, from);
-    }
-
-private:
-    static constexpr std::size_t kWalkStride = 128;
-    static constexpr std::size_t kWalkLanes = 8;
-    static constexpr std::size_t kNone = ~std::size_t{0};
-
-    std::size_t NextStart(std::size_t& started) const {
-        return started < FStartGood.size() ? kWalkStride * started++ : kNone;
-    }
-
-    void WalkFromStarts(TGoodsStorage& goods, std::vector<std::uint32_t>& from) const {
-        std::size_t started = 0;
-        std::array<std::size_t, kWalkLanes> lanes{};
-        std::size_t walking = 0;
-        for (std::size_t& at : lanes) {
-            at = NextStart(started);
-            if (at != kNone) ++walking;
-        }
-        while (walking > 0) {
-            for (std::size_t& at : lanes) {
-                if (at == kNone) continue;
-                const std::size_t next = from[at];
-                from[at] = static_cast<std::uint32_t>(at);
-                if (next % kWalkStride != 0) {
-                    goods[at] = goods[next];
-                    at = next;
-                    continue;
-                }
-                goods[at] = FStartGood[next / kWalkStride];
-                at = NextStart(started);
-                if (at == kNone) --walking;
-            }
-        }
-    }
-
-    static void WalkTheRest(TGoodsStorage& goods, std::vector<std::uint32_t>& from) {
-        for (std::size_t start = 0; start < goods.size(); ++start) {
-            if (from[start] == start) continue;
-            const TGood first = goods[start];
-            std::size_t at = start;
-            for (;;) {
-                const std::size_t next = from[at];
-                from[at] = static_cast<std::uint32_t>(at);
-                if (next == start) break;
-                goods[at] = goods[next];
-                at = next;
-            }
-            goods[at] = first;
-        }
-    }
-
-    std::vector<TGood> FStartGood;
-};
 
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
@@ -311,43 +233,45 @@ void TGoods::SortByCountry() {
     for (std::uint32_t& country : countryOf) country = rank[country];  // from here on, ranks
 
     // The goods country by country, each country's in the order they stand
-    // now, as their positions now, and beside each the goods of smaller
-    // countries before it: one pass that reads the goods in order and writes
-    // each country's positions in order, counting over the few ranks rather
-    // than over the many positions.
+    // now, and beside each the goods of smaller countries before it: one
+    // pass that reads the goods in order and writes each country's goods in
+    // order, counting over the few ranks rather than over the many positions.
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (std::size_t p = 0; p < n; ++p) ++blockStart[countryOf[p] + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    std::vector<std::uint32_t> fromByCountry(n);
+    TGoodsStorage byCountryBlock(n);
     std::vector<std::uint32_t> smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
         TMarkCounter seen(m);
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t at = fill[countryOf[p]]++;
-            fromByCountry[at] = static_cast<std::uint32_t>(p);
+            byCountryBlock[at] = FItems[p];
             smallerBefore[at] = seen.Before(countryOf[p]);
             seen.Mark(countryOf[p]);
         }
     }
 
-    // Each country's order within its block, then for every position the
-    // position its good comes from.
-    std::vector<std::uint32_t> from(n);
-    TCycleMover mover(n);
+    // Each country's order within its block.
+    std::vector<std::uint32_t> placed(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
-        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, from.data() + begin);
-        for (std::size_t at = begin; at < blockStart[r + 1]; ++at) from[at] = fromByCountry[begin + from[at]];
+        PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
     }
 
-    // Everything that can fail has run. The goods move in place along the
-    // cycles of the permutation, each read once and written once: a copy of
-    // the collection country by country and back cost two passes over its
-    // 72 MB and the faults on 72 MB of fresh pages. On one core,
-    // zakromnik-check --sort on a million goods takes 307 ms so against
-    // 341 ms with that copy (best of eleven).
-    mover.Move(FItems, from);
+    // Everything that can fail has run. The goods go back in their order,
+    // block by block: the reads stay within one country's block, and the
+    // writes walk the collection in order, as a save after the sort will.
+    // The blocks' storage comes in huge pages (see BulkStorage.h). On one
+    // core, zakromnik-check --sort on a million goods takes 242 ms so; moving
+    // the goods in place along the cycles of their permutation instead, each
+    // read from anywhere in the collection, eight cycles walked side by side,
+    // took 287 ms (best of eleven).
+    for (std::size_t r = 0; r < m; ++r) {
+        for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at) {
+            FItems[at] = byCountryBlock[blockStart[r] + placed[at]];
+        }
+    }
 }
 
 // The distinct countries in one pass, numbered as the sort numbers them

@@ -302,9 +302,9 @@ TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
     ::rmdir(folder.c_str());
 }
 
-// The goods move along the cycles of their permutation in walks that start
-// at every 128th position, eight side by side: registers of fewer starts
-// than walks, of as many, of more, and of sizes on either side of a start.
+// Registers of sizes on either side of powers of two, up to 20,000 goods,
+// of two countries, of seven and of the whole pool: every good ends where
+// the queue oracle puts it.
 class SortByCountrySize : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
@@ -317,7 +317,7 @@ TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AboutTheWalks, SortByCountrySize,
+INSTANTIATE_TEST_SUITE_P(Sizes, SortByCountrySize,
                          ::testing::Values(127, 128, 129, 255, 256, 257, 1023, 1024, 1025, 1151, 1153, 4097, 20000));
 
 // Each country's goods find their places in a tree over a power of two of
