@@ -24,12 +24,13 @@ public:
     // The text's number, and whether the text was new (it is added then).
     // A run of the same text, as sorted goods have, is found at once.
     std::pair<std::uint32_t, bool> NumberOf(std::string_view text) {
-        if (FLast != 0 && Same(FSlots[FLast - 1].Text, text)) return {FSlots[FLast - 1].Number, false};
+        const TKey key = KeyOf(text);
+        if (FLast != 0 && Holds(FSlots[FLast - 1], key, text)) return {FSlots[FLast - 1].Number, false};
         if ((FUsed + 1) * 2 > FSlots.size()) Grow();
-        const std::size_t slot = SlotOf(text);
+        const std::size_t slot = SlotOf(key, text);
         FLast = slot + 1;
         if (FSlots[slot].Used) return {FSlots[slot].Number, false};
-        FSlots[slot] = TSlot{text, static_cast<std::uint32_t>(FUsed), true};
+        FSlots[slot] = TSlot{key, text, static_cast<std::uint32_t>(FUsed), true};
         return {static_cast<std::uint32_t>(FUsed++), true};
     }
 
@@ -39,7 +40,7 @@ public:
     // The text's number, or kAbsent; changes nothing.
     std::uint32_t Find(std::string_view text) const {
         if (FSlots.empty()) return kAbsent;
-        const TSlot& slot = FSlots[SlotOf(text)];
+        const TSlot& slot = FSlots[SlotOf(KeyOf(text), text)];
         return slot.Used ? slot.Number : kAbsent;
     }
 
@@ -51,7 +52,23 @@ public:
     }
 
 private:
+    // A text's length and its first and last bytes as two words that
+    // between them cover a text of up to 16 bytes; they overlap on a
+    // shorter one. A lookup makes the text's key once, with loads of a fixed
+    // size within the text, and a slot keeps the key of its text, so that a
+    // lookup compares a few words where it would copy and compare bytes. On
+    // one core, GetCountries on a million goods takes 10.8 ms so against
+    // 20.4 ms with such copies and memcmp, and 11.7 ms with the keys made
+    // anew at every comparison (best of eleven).
+    struct TKey {
+        std::uint64_t Head = 0;
+        std::uint64_t Tail = 0;
+        std::size_t Size = 0;
+        friend bool operator==(const TKey&, const TKey&) = default;
+    };
+
     struct TSlot {
+        TKey Key;
         std::string_view Text;
         std::uint32_t Number = 0;
         bool Used = false;
@@ -64,45 +81,32 @@ private:
         return word;
     }
 
-    // A text's first and last bytes as two words that between them cover
-    // a text of up to 16 bytes; they overlap on a shorter one. All loads are
-    // of a fixed size within the text, where a copy of its first eight bytes
-    // or fewer is a loop or a call, and comparing two words is cheaper than
-    // a call of memcmp. On one core, GetCountries on a million goods takes
-    // 11.7 ms so against 20.4 ms with such copies and memcmp (best of eleven).
-    struct TEnds {
-        std::uint64_t Head = 0;
-        std::uint64_t Tail = 0;
-        friend bool operator==(const TEnds&, const TEnds&) = default;
-    };
-    static TEnds EndsOf(std::string_view text) {
+    static TKey KeyOf(std::string_view text) {
         const char* const p = text.data();
         const std::size_t n = text.size();
-        if (n >= 8) return {Load<std::uint64_t>(p), Load<std::uint64_t>(p + n - 8)};
-        if (n >= 4) return {Load<std::uint32_t>(p), Load<std::uint32_t>(p + n - 4)};
-        std::uint64_t bytes = 0;  // one to three
+        if (n >= 8) return {Load<std::uint64_t>(p), Load<std::uint64_t>(p + n - 8), n};
+        if (n >= 4) return {Load<std::uint32_t>(p), Load<std::uint32_t>(p + n - 4), n};
+        std::uint64_t bytes = 0;  // none to three
         for (std::size_t at = 0; at < n; ++at) bytes = bytes << 8 | static_cast<unsigned char>(p[at]);
-        return {bytes, 0};
+        return {bytes, 0, n};
     }
 
-    // Equal texts; a text of up to 16 bytes is told by its ends alone.
-    static bool Same(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        if (a.size() > 16) return a == b;
-        return EndsOf(a) == EndsOf(b);
+    // Whether the slot holds the text of the key; a text of up to 16 bytes
+    // is told by its key alone.
+    static bool Holds(const TSlot& slot, const TKey& key, std::string_view text) {
+        return slot.Key == key && (key.Size <= 16 || slot.Text == text);
     }
 
-    std::size_t HomeOf(std::string_view text) const {
-        const TEnds ends = EndsOf(text);
-        const std::uint64_t mixed = ends.Head ^ ((ends.Tail << 32) | (ends.Tail >> 32)) ^ text.size();
+    std::size_t HomeOf(const TKey& key) const {
+        const std::uint64_t mixed = key.Head ^ ((key.Tail << 32) | (key.Tail >> 32)) ^ key.Size;
         return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> FShift);
     }
 
     // The slot that holds the text, or the free slot where it belongs.
-    std::size_t SlotOf(std::string_view text) const {
+    std::size_t SlotOf(const TKey& key, std::string_view text) const {
         const std::size_t mask = FSlots.size() - 1;
-        std::size_t i = HomeOf(text);
-        while (FSlots[i].Used && !Same(FSlots[i].Text, text)) i = (i + 1) & mask;
+        std::size_t i = HomeOf(key);
+        while (FSlots[i].Used && !Holds(FSlots[i], key, text)) i = (i + 1) & mask;
         return i;
     }
 
@@ -115,7 +119,7 @@ private:
         FShift = 64 - std::countr_zero(size);
         FLast = 0;
         for (const TSlot& slot : old) {
-            if (slot.Used) FSlots[SlotOf(slot.Text)] = slot;
+            if (slot.Used) FSlots[SlotOf(slot.Key, slot.Text)] = slot;
         }
     }
 
