@@ -2,24 +2,41 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 namespace {
 
 // Below this, the general allocator's own blocks serve better: a mapping
-// costs a system call, and a huge page is 2 MiB.
-constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
+// costs system calls, and a huge page is 2 MiB.
+constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
 }  // namespace
 
 namespace bulk {
 
+// The block starts at a huge page's edge and ends at one, so that all of it
+// can come in huge pages: it is mapped with a huge page to spare, and what
+// lies before and after it goes back at once.
 void* Allocate(std::size_t size) {
     if (size < kMappedFrom) return ::operator new(size);
-    void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) throw std::bad_alloc();
+    if (size > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
+    const std::size_t kept = RoundUp(size, kHugePage);
+    const std::size_t mapped = kept + kHugePage;
+    void* const raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = RoundUp(rawStart, kHugePage);
+    if (start > rawStart) ::munmap(raw, start - rawStart);
+    const std::uintptr_t end = start + kept;
+    if (rawStart + mapped > end) ::munmap(reinterpret_cast<void*>(end), rawStart + mapped - end);
+    void* const block = reinterpret_cast<void*>(start);
 #ifdef MADV_HUGEPAGE
     // Only advice: where the system has no huge pages to give, the block
     // comes in small pages as usual.
-    ::madvise(block, size, MADV_HUGEPAGE);
+    ::madvise(block, kept, MADV_HUGEPAGE);
 #endif
     return block;
 }
@@ -27,7 +44,7 @@ void* Allocate(std::size_t size) {
 void Free(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     if (size < kMappedFrom) return ::operator delete(block);
-    ::munmap(block, size);
+    ::munmap(block, RoundUp(size, kHugePage));
 }
 
 }  // namespace bulk

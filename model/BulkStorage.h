@@ -1,8 +1,9 @@
-// Storage for the register's large arrays: the goods themselves, and the
-// sort's blocks of them.
+// Storage for the register's large arrays: the goods themselves, the sort's
+// blocks of them and its numbers for each good.
 //
-// A block of a few megabytes or more is mapped straight from the system
-// and, where the system offers it, asks for huge pages: a million goods
+// A block of a megabyte or more is mapped straight from the system, starts
+// at a huge page's edge and, where the system offers it, asks for huge
+// pages: a million goods
 // fill 72 MB, which in pages of 4 KiB take 18,000 page faults to come in,
 // and in pages of 2 MiB fewer than a hundred. On one core, zakromnik-check
 // on a million goods takes 132 ms so against 174 ms with the general
