@@ -27,12 +27,12 @@ void* Allocate(std::size_t size) {
     const std::size_t mapped = kept + kHugePage;
     void* const raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t start = RoundUp(rawStart, kHugePage);
-    if (start > rawStart) ::munmap(raw, start - rawStart);
-    const std::uintptr_t end = start + kept;
-    if (rawStart + mapped > end) ::munmap(reinterpret_cast<void*>(end), rawStart + mapped - end);
-    void* const block = reinterpret_cast<void*>(start);
+    char* const rawStart = static_cast<char*>(raw);
+    const std::size_t lead =
+        RoundUp(reinterpret_cast<std::uintptr_t>(raw), kHugePage) - reinterpret_cast<std::uintptr_t>(raw);
+    char* const block = rawStart + lead;
+    if (lead > 0) ::munmap(rawStart, lead);
+    if (lead < kHugePage) ::munmap(block + kept, kHugePage - lead);
 #ifdef MADV_HUGEPAGE
     // Only advice: where the system has no huge pages to give, the block
     // comes in small pages as usual.

@@ -41,17 +41,21 @@ private:
 template <class T>
 class TBulkAllocator {
 public:
-    using value_type = T;
+    // The names of the standard's allocator requirements.
+    using value_type = T;  // NOLINT(readability-identifier-naming)
 
     TBulkAllocator() noexcept = default;
     template <class U>
     TBulkAllocator(const TBulkAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor): allocators convert
 
-    T* allocate(std::size_t n) {
+    T* allocate(std::size_t n) {  // NOLINT(readability-identifier-naming)
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(bulk::Allocate(n * sizeof(T)));
     }
-    void deallocate(T* block, std::size_t n) noexcept { bulk::Free(block, n * sizeof(T)); }
+
+    void deallocate(T* block, std::size_t n) noexcept {  // NOLINT(readability-identifier-naming)
+        bulk::Free(block, n * sizeof(T));
+    }
 
     friend bool operator==(const TBulkAllocator&, const TBulkAllocator&) noexcept { return true; }
 };
