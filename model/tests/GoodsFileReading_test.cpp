@@ -7,6 +7,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@
 #include <vector>
 
 using file_bytes::ReadBytes;
-using file_bytes::TempRoot;
 using file_bytes::WriteBytes;
 using goods_testing::Cp;
 using goods_testing::MessageOf;
@@ -59,15 +59,11 @@ struct CaseName {
 class GoodsFileReading : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = TempRoot() + "/zak-reading-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        FFolder = scratch::MakeFolder("zak-reading");
+        ASSERT_FALSE(FFolder.empty());
         FPath = FFolder + "/goods.txt";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
+    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
     std::string FFolder;
     std::string FPath;

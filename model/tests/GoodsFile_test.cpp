@@ -18,6 +18,7 @@
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
@@ -46,18 +47,13 @@ std::string Listing(const TGoods& goods) {
 class GoodsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/goods-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        FFolder = scratch::MakeFolder("goods-file");
+        ASSERT_FALSE(FFolder.empty());
         FPath = FFolder + "/goods.txt";
         FFile.Assign(FPath);
     }
 
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(FFolder, ignored);
-    }
+    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
     bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 

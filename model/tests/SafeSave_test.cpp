@@ -10,6 +10,8 @@
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
+#include "support/TextFileTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,9 @@
 #include <vector>
 
 using file_bytes::ReadBytes;
-using file_bytes::TempRoot;
 using file_bytes::WriteBytes;
+using scratch::NamesIn;
+using text_file_testing::SaveText;
 
 namespace {
 
@@ -45,33 +48,17 @@ namespace fs = std::filesystem;
 using filesys::DefaultSysCalls;
 using filesys::TSysOverride;
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string MakeTempFolder(const std::string& stem) {
-    std::string pattern = TempRoot() + "/" + stem + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
-
 // No test of this program writes to the user's cache folder: the whole
 // program gets one of its own (a test that looks at the cache folder sets
 // one for itself).
 class TPrivateCacheHome : public ::testing::Environment {
 public:
     void SetUp() override {
-        FFolder = MakeTempFolder("zak-cache-home");
+        FFolder = scratch::MakeFolder("zak-cache-home");
         ASSERT_FALSE(FFolder.empty());
         ::setenv("XDG_CACHE_HOME", FFolder.c_str(), 1);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
+    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
 private:
     std::string FFolder;
@@ -92,8 +79,8 @@ public:
 class SafeSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FFolder = MakeTempFolder("zak-safesave");
-        FCacheHome = MakeTempFolder("zak-safesave-cache");
+        FFolder = scratch::MakeFolder("zak-safesave");
+        FCacheHome = scratch::MakeFolder("zak-safesave-cache");
         ASSERT_FALSE(FFolder.empty());
         ASSERT_FALSE(FCacheHome.empty());
         const char* before = std::getenv("XDG_CACHE_HOME");
@@ -102,11 +89,8 @@ protected:
     }
     void TearDown() override {
         ::setenv("XDG_CACHE_HOME", FCacheHomeBefore.c_str(), 1);
-        std::error_code ignored;
-        for (const std::string& folder : {FFolder, FCacheHome}) {
-            fs::permissions(folder, fs::perms::owner_all, ignored);
-            fs::remove_all(folder, ignored);
-        }
+        scratch::RemoveFolder(FFolder);
+        scratch::RemoveFolder(FCacheHome);
     }
 
     std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
@@ -114,9 +98,7 @@ protected:
     std::vector<std::string> Listing() const { return NamesIn(FFolder); }
     std::string CacheFolder() const { return FCacheHome + "/zakromnik"; }
     // What the cache folder holds; nothing when it was never made.
-    std::vector<std::string> CacheListing() const {
-        return fs::exists(CacheFolder()) ? NamesIn(CacheFolder()) : std::vector<std::string>{};
-    }
+    std::vector<std::string> CacheListing() const { return NamesIn(CacheFolder()); }
     // The name of the cache copy of this test's goods.txt.
     std::string CacheCopyName() const {
         std::string name = fs::canonical(FFolder).string() + "/goods.txt";
@@ -124,13 +106,6 @@ protected:
         return name;
     }
 
-    static int Save(TTextFile& file, const std::string& text) {
-        file.Rewrite();
-        file.Write(text);
-        file.Flush();
-        file.Close();
-        return file.IOResult();
-    }
     // Opens and closes the file for reading, as a load does.
     static int Load(TTextFile& file) {
         file.Reset();
@@ -182,7 +157,7 @@ TEST_F(SafeSaveTest, TheCopyIsWholeBeforeItTakesItsName) {
     {
         TSysOverride guard;
         guard.Calls().Link = &WatchedLink;
-        EXPECT_EQ(Save(file, "new\r\n"), 0);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     }
     EXPECT_EQ(LinkSeen.Calls, 1);
     EXPECT_TRUE(LinkSeen.CopyNameFree);
@@ -204,12 +179,12 @@ TEST_F(SafeSaveTest, ACopyThatCannotTakeItsNameFailsTheSave) {
     {
         TSysOverride guard;
         guard.Calls().Link = &WatchedLink;
-        EXPECT_EQ(Save(file, "new\r\n"), 1000 + EIO);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 1000 + EIO);
     }
     EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
 }
 
@@ -226,7 +201,7 @@ TEST_F(SafeSaveTest, WithoutLinksTheCopyIsRenamedWithoutReplacing) {
     {
         TSysOverride guard;
         guard.Calls().Link = &WatchedLink;
-        EXPECT_EQ(Save(file, "new\r\n"), 0);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     }
     EXPECT_EQ(LinkSeen.Calls, 2);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "an earlier copy");
@@ -282,7 +257,7 @@ TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
     GetParam().Change(Goods());
     const std::string outside = ReadBytes(Goods());
 
-    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
     EXPECT_FALSE(file.PreservePending());
     if (GetParam().Kept) {
@@ -292,8 +267,8 @@ TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
         EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     }
     const std::vector<std::string> afterFirst = Listing();
-    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
-    EXPECT_EQ(Save(file, "and again\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "and again\r\n"), 0);
     EXPECT_EQ(Listing(), afterFirst) << "our own saves were kept as outside changes";
 }
 
@@ -307,15 +282,15 @@ TEST_F(SafeSaveTest, OnlyChangesFromOutsideAreKept) {
     TTextFile file;
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
-    EXPECT_EQ(Save(file, "first\r\n"), 0);
-    EXPECT_EQ(Save(file, "second, longer\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "first\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "second, longer\r\n"), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 
     WriteBytes(Goods(), "outside\r\n");
-    EXPECT_EQ(Save(file, "third\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "third\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
     WriteBytes(Goods(), "outside again\r\n");
-    EXPECT_EQ(Save(file, "fourth\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "fourth\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "outside again\r\n");
     EXPECT_EQ(ReadBytes(Goods()), "fourth\r\n");
 }
@@ -326,19 +301,19 @@ TEST_F(SafeSaveTest, WithoutAKnownFileNothingIsCompared) {
     WriteBytes(Goods(), "someone's\r\n");
     TTextFile file;
     file.Assign(Goods());
-    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 
     WriteBytes(PathOf("other.txt"), "other\r\n");
     file.Assign(PathOf("other.txt"));
     EXPECT_EQ(Load(file), 0);
     file.Assign(Goods());
-    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "other.txt"}));
 
     // Once it has written the file, it knows it.
     WriteBytes(Goods(), "outside\r\n");
-    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
 }
 
@@ -355,10 +330,10 @@ TEST_F(SafeSaveTest, AFailedSaveAfterTheCopyKeepsNoSecondCopy) {
             errno = EIO;
             return -1;
         };
-        EXPECT_EQ(Save(file, "ours\r\n"), 1000 + EIO);
+        EXPECT_EQ(SaveText(file, "ours\r\n"), 1000 + EIO);
     }
     EXPECT_EQ(ReadBytes(Goods()), "outside\r\n");
-    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "outside\r\n");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
 }
@@ -405,8 +380,8 @@ TEST_P(SafeSaveKinds, OnlyARegularFileIsReplaced) {
     {
         const TTimeLimit limit(20);
         file.PreserveOnNextRewrite();
-        EXPECT_EQ(Save(file, "new\r\n"), 5);
-        EXPECT_EQ(Save(file, "new\r\n"), 5);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 5);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 5);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(fs::is_regular_file(Goods()));
@@ -426,9 +401,9 @@ TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
         TTextFile file;
         file.Assign(Goods());
         EXPECT_EQ(Load(file), 0);
-        EXPECT_EQ(Save(file, "new\r\n"), 5) << std::oct << mode;
+        EXPECT_EQ(SaveText(file, "new\r\n"), 5) << std::oct << mode;
         file.PreserveOnNextRewrite();
-        EXPECT_EQ(Save(file, "new\r\n"), 5) << std::oct << mode;
+        EXPECT_EQ(SaveText(file, "new\r\n"), 5) << std::oct << mode;
         EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
         struct stat info {};
         ASSERT_EQ(::stat(Goods().c_str(), &info), 0);
@@ -471,7 +446,7 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     {
         TSysOverride guard;
         guard.Calls().Ftruncate = &WatchedFtruncate;
-        EXPECT_EQ(Save(file, shorter), 0);
+        EXPECT_EQ(SaveText(file, shorter), 0);
     }
     EXPECT_EQ(ReadBytes(Goods()), shorter);
     EXPECT_EQ(CacheAtTruncate, std::vector<std::string>{CacheCopyName()}) << "no copy while the file was rewritten";
@@ -486,7 +461,7 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     // A longer content, and a copy left by an earlier rewrite that is never
     // overwritten; our own rewrite is no outside change.
     WriteBytes(CacheFolder() + "/" + CacheCopyName(), "left by a kill");
-    EXPECT_EQ(Save(file, old + old), 0);
+    EXPECT_EQ(SaveText(file, old + old), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == old + old);
     EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheCopyName()});
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + CacheCopyName()), "left by a kill");
@@ -504,9 +479,9 @@ TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
     WriteBytes(Goods(), "outside\r\n");
-    EXPECT_EQ(Save(file, "ours\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     file.PreserveOnNextRewrite();
-    EXPECT_EQ(Save(file, "ours again\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
     EXPECT_FALSE(file.PreservePending());
 
     EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
@@ -532,7 +507,7 @@ TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     TTextFile file;
     file.Assign(Goods());
-    const int code = Save(file, "new\r\n");
+    const int code = SaveText(file, "new\r\n");
     ::setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
@@ -552,24 +527,24 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     ASSERT_EQ(::chmod(Goods().c_str(), 0444), 0);
     TTextFile file;
     file.Assign(Goods());
-    EXPECT_EQ(Save(file, "new\r\n"), 5);  // the file itself is read-only
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // the file itself is read-only
     ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
-    EXPECT_EQ(Save(file, "new\r\n"), 5);  // a copy of it cannot be read
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // a copy of it cannot be read
     ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
 
     TTextFile missing;
     missing.Assign(PathOf("new.txt"));
-    EXPECT_EQ(Save(missing, "new\r\n"), 5);  // nothing to rewrite
+    EXPECT_EQ(SaveText(missing, "new\r\n"), 5);  // nothing to rewrite
 
     ::setenv("XDG_CACHE_HOME", (FFolder + "/cache").c_str(), 1);  // cannot be made
-    EXPECT_EQ(Save(file, "new\r\n"), 5);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
 
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(CacheListing(), std::vector<std::string>{});
 
     // With a cache folder again, the same file is saved.
     ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});

@@ -19,6 +19,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
@@ -291,15 +292,14 @@ TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
 
     TGoods oracle;
     for (TGood good : expected) oracle.Add(std::move(good));
-    std::string folder = file_bytes::TempRoot() + "/sort-save.XXXXXX";
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string folder = scratch::MakeFolder("sort-save");
+    ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/goods.txt";
     TTextFile file;
     file.Assign(path);
     goods.SaveToFile(file);
     EXPECT_EQ(file_bytes::ReadBytes(path), goods_testing::SavedForm(oracle));
-    ::unlink(path.c_str());
-    ::rmdir(folder.c_str());
+    scratch::RemoveFolder(folder);
 }
 
 // Registers of sizes on either side of powers of two, up to 20,000 goods,

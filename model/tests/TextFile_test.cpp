@@ -5,7 +5,9 @@
 #include "FileSys.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 #include "support/SysFaults.h"
+#include "support/TextFileTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@
 #include <vector>
 
 using file_bytes::ReadBytes;
-using file_bytes::TempRoot;
 using file_bytes::WriteBytes;
+using text_file_testing::SaveText;
 
 namespace {
 
@@ -57,38 +59,19 @@ mode_t CurrentUmask() {
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = TempRoot() + "/zak-textfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        FFolder = scratch::MakeFolder("zak-textfile");
+        ASSERT_FALSE(FFolder.empty());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
+    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
     std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
     std::string Goods() const { return PathOf("goods.txt"); }
+    std::vector<std::string> Listing() const { return scratch::NamesIn(FFolder); }
 
-    // The names in the folder, sorted.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Saves the text through the file bound to the path; returns the code.
-    static int Save(TTextFile& file, const std::string& text) {
-        file.Rewrite();
-        file.Write(text);
-        file.Flush();
-        file.Close();
-        return file.IOResult();
-    }
     int SaveGoods(const std::string& text) {
         TTextFile file;
         file.Assign(Goods());
-        return Save(file, text);
+        return SaveText(file, text);
     }
 
     std::string FFolder;
@@ -462,7 +445,7 @@ TEST_F(TextFileTest, MissingFileIsCode2) {
 TEST_F(TextFileTest, MissingFolderOnSaveIsCode3) {
     TTextFile file;
     file.Assign(PathOf("no-such-folder/goods.txt"));
-    EXPECT_EQ(Save(file, "a\r\n"), 3);
+    EXPECT_EQ(SaveText(file, "a\r\n"), 3);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(Listing().empty());
 }
@@ -473,7 +456,7 @@ TEST_F(TextFileTest, FileInPlaceOfAFolderIsCode3) {
     file.Assign(PathOf("plain/goods.txt"));
     file.Reset();
     EXPECT_EQ(file.IOResult(), 3);
-    EXPECT_EQ(Save(file, "a\r\n"), 3);
+    EXPECT_EQ(SaveText(file, "a\r\n"), 3);
     EXPECT_EQ(ReadBytes(PathOf("plain")), "x");
 }
 
@@ -484,7 +467,7 @@ TEST_F(TextFileTest, GoodsFileThatIsAFolderIsCode5) {
     file.Reset();
     EXPECT_EQ(file.IOResult(), 5);
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(Save(file, "a\r\n"), 5);
+    EXPECT_EQ(SaveText(file, "a\r\n"), 5);
     EXPECT_TRUE(fs::is_directory(Goods()));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -500,7 +483,7 @@ TEST_F(TextFileTest, TooManyOpenFilesIsCode4) {
     file.Assign(Goods());
     file.Reset();
     EXPECT_EQ(file.IOResult(), 4);
-    EXPECT_EQ(Save(file, "new\r\n"), 4);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 4);
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
 }
 
@@ -552,7 +535,7 @@ TEST_F(TextFileTest, PendingCodeStopsFurtherOperations) {
     file.Close();
     EXPECT_FALSE(fs::exists(Goods()));
     EXPECT_EQ(file.IOResult(), 2);
-    EXPECT_EQ(Save(file, "new"), 0);
+    EXPECT_EQ(SaveText(file, "new"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "new");
 }
 
@@ -695,7 +678,7 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
     EXPECT_TRUE(ReadBytes(Goods()) == old);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     // The same file object saves again once the calls work.
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
 }
 
@@ -814,7 +797,7 @@ TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
     ASSERT_EQ(::symlink("goods.txt", PathOf("again.txt").c_str()), 0);  // a link to the link
     TTextFile file;
     file.Assign(PathOf("again.txt"));
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_TRUE(fs::is_symlink(Goods()));
     EXPECT_TRUE(fs::is_symlink(PathOf("again.txt")));
     EXPECT_EQ(fs::read_symlink(Goods()), "data/real.txt");
@@ -866,7 +849,7 @@ TEST_F(TextFileTest, EmptyPathIsRefused) {
     file.Assign("");
     file.Reset();
     EXPECT_EQ(file.IOResult(), 2);
-    EXPECT_EQ(Save(file, "new\r\n"), 3);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 3);
 }
 
 // A link planted where the temporary goes is removed, never followed.
@@ -914,21 +897,21 @@ TEST_F(TextFileTest, PreserveKeepsCopiesUnderFreshNames) {
 
     file.PreserveOnNextRewrite();
     EXPECT_TRUE(file.PreservePending());
-    EXPECT_EQ(Save(file, "second\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "second\r\n"), 0);
     EXPECT_FALSE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "first\r\n");
 
-    EXPECT_EQ(Save(file, "third\r\n"), 0);  // no copy without asking
+    EXPECT_EQ(SaveText(file, "third\r\n"), 0);  // no copy without asking
     EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
 
     file.PreserveOnNextRewrite();
-    EXPECT_EQ(Save(file, "fourth\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "fourth\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "first\r\n");
     EXPECT_EQ(ReadBytes(Goods() + ".bak.1"), "third\r\n");
 
     WriteBytes(Goods() + ".bak.2", "someone else's");
     file.PreserveOnNextRewrite();
-    EXPECT_EQ(Save(file, "fifth\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "fifth\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak.2"), "someone else's");
     EXPECT_EQ(ReadBytes(Goods() + ".bak.3"), "fourth\r\n");
     EXPECT_EQ(ReadBytes(Goods()), "fifth\r\n");
@@ -954,7 +937,7 @@ TEST_F(TextFileTest, PreserveWithoutAFileKeepsNothing) {
     TTextFile file;
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_FALSE(file.PreservePending());
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -968,12 +951,12 @@ TEST_F(TextFileTest, FailingCopyFailsTheRewriteAndKeepsTheRequest) {
         Injection = {ENOSPC, 0};
         TSysOverride guard;
         guard.Calls().Write = &Write;
-        EXPECT_EQ(Save(file, "new\r\n"), 112);
+        EXPECT_EQ(SaveText(file, "new\r\n"), 112);
     }
     EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
-    EXPECT_EQ(Save(file, "new\r\n"), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
 }
 
@@ -984,7 +967,7 @@ TEST_F(TextFileTest, UnreadableFileCannotBePreserved) {
     TTextFile file;
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
-    EXPECT_EQ(Save(file, "new\r\n"), 5);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
     EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);

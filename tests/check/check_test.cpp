@@ -25,6 +25,7 @@
 #include "Goods.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 extern char** environ;
 
@@ -67,9 +68,8 @@ std::string Utf8Record(const std::string& nameUtf8, const std::string& countryUt
 class CheckTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zakromnik-check-test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        FRoot = pattern;
+        FRoot = scratch::MakeFolder("zakromnik-check-test");
+        ASSERT_FALSE(FRoot.empty());
         // The tool's folder is kept apart from the one where expected bytes
         // are saved, so that nothing else ever appears beside its input.
         FFolder = FRoot + "/input";
@@ -79,10 +79,7 @@ protected:
         ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
     }
 
-    void TearDown() override {
-        const std::string command = "rm -rf '" + FRoot + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { scratch::RemoveFolder(FRoot); }
 
     std::string InputPath(const std::string& name = "goods.txt") const { return FFolder + "/" + name; }
 

@@ -31,10 +31,10 @@
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
 #include "support/SysFaults.h"
 
 using file_bytes::ReadBytes;
-using file_bytes::TempRoot;
 using file_bytes::WriteBytes;
 
 namespace {
@@ -86,9 +86,8 @@ std::string Outcome(const std::string& message) { return message == "<nothing ra
 class GoodsSaveFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = TempRoot() + "/zak-faults-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        FFolder = scratch::MakeFolder("zak-faults");
+        ASSERT_FALSE(FFolder.empty());
         FPath = FFolder + "/goods.txt";
         // A save in place keeps its copy in a cache folder of the test's own.
         FCacheHome = FFolder + "-cache";
@@ -103,28 +102,13 @@ protected:
         FFile.Assign(FPath);
     }
     void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(FFolder, fs::perms::owner_all, ignored);
-        fs::remove_all(FFolder, ignored);
-        fs::remove_all(FCacheHome, ignored);
+        scratch::RemoveFolder(FFolder);
+        scratch::RemoveFolder(FCacheHome);
     }
 
     // What the cache folder holds: nothing once a save in place is over.
-    std::vector<std::string> CacheListing() const {
-        std::vector<std::string> names;
-        std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(FCacheHome + "/zakromnik", missing)) {
-            names.push_back(entry.path().filename());
-        }
-        return names;
-    }
-
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> CacheListing() const { return scratch::NamesIn(FCacheHome + "/zakromnik"); }
+    std::vector<std::string> Listing() const { return scratch::NamesIn(FFolder); }
 
     std::string Save() {
         return Outcome(MessageOf([&] { FGoods.SaveToFile(FFile); }));

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 extern char** environ;
 
@@ -210,9 +211,8 @@ std::set<std::string> Entries(const std::string& folder) {
 class WindowProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = file_bytes::TempRoot() + "/zakromnik-window-test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FRoot = pattern;
+        FRoot = scratch::MakeFolder("zakromnik-window-test");
+        ASSERT_FALSE(FRoot.empty());
         ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
         FFolder = FRoot + "/register";
         FLogs = FRoot + "/logs";
@@ -220,10 +220,7 @@ protected:
         ASSERT_EQ(::mkdir(FLogs.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(FLogs.c_str(), 0777), 0);
     }
-    void TearDown() override {
-        const std::string command = "chmod -R u+rwx '" + FRoot + "' && rm -rf '" + FRoot + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { scratch::RemoveFolder(FRoot); }
 
     std::unique_ptr<TProcess> Start(const std::vector<std::string>& arguments, const std::string& folder,
                                     const TEnvironment& environment, bool asNobody = false) {

@@ -1,0 +1,51 @@
+// Folders that tests make for themselves under TempRoot(), and what they
+// hold. Shared by the model's tests and the tests of the programs built on
+// it.
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "FileBytes.h"
+
+namespace scratch {
+
+// A fresh folder named after stem; empty when none could be made.
+inline std::string MakeFolder(const std::string& stem) {
+    std::string pattern = file_bytes::TempRoot() + "/" + stem + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+// Removes the folder with all it holds, folders that a test made read-only
+// or closed included: each is opened to its owner before it is entered.
+inline void RemoveFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return;
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (fs::recursive_directory_iterator at(folder, ignored), end; at != end; at.increment(ignored)) {
+        if (at->is_directory(ignored) && !at->is_symlink(ignored)) {
+            fs::permissions(at->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(folder, ignored);
+}
+
+// The names in the folder, sorted; none when it does not exist.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace scratch
