@@ -36,14 +36,8 @@ fail() {
     exit 1
 }
 
-# The goods file of the given goods, three UTF-8 texts each, as code page
-# 1251 bytes with CR LF line ends.
-goods() {
-    while [ $# -gt 0 ]; do
-        printf '%s\r\n%s\r\n%s\r\n' "$1" "$2" "$3"
-        shift 3
-    done | iconv -f UTF-8 -t CP1251
-}
+# goods: the goods file of the given goods.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/goods-file.sh"
 
 exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)
 [ -n "$exec_line" ] || fail "no Exec line in $entry"
