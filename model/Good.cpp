@@ -95,60 +95,48 @@ std::uint64_t LoadWord(const char* from) {
 
 void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
 
-// LowerText of the bytes [from, from + size), in place, a word at a time.
+// LowerText of [from, from + size) stored at to, which holds no byte of the
+// text before from (it may be from itself, or before it), a word at a time.
 // Lowering a byte twice gives what lowering it once does, so a text of at
 // least eight bytes ends with a word that may overlap the one before it.
 // Shorter texts go through the table. On one core, zakromnik-check on a
-// million goods takes 261 ms so against 288 ms with a lookup per byte.
-void LowerInPlace(char* from, std::size_t size) {
+// million goods takes 261 ms so against 288 ms with a lookup per byte. Each
+// word is lowered as it is copied: lowering a copy just made would load
+// bytes that the copy's own stores of other sizes still hold, and wait for
+// them; LoadFromFile of a million goods takes 106 ms so against 110 ms with
+// a copy lowered in place (best of eleven).
+void LowerInto(char* to, const char* from, std::size_t size) {
     constexpr std::size_t Word = sizeof(std::uint64_t);
-    if (size < Word) {
-        for (; size > 0; ++from, --size) *from = MapCase(LowerTable, *from);
-        return;
-    }
-    const std::uint64_t last = LowerWord(LoadWord(from + size - Word));
-    for (std::size_t at = 0; at + Word < size; at += Word) StoreWord(from + at, LowerWord(LoadWord(from + at)));
-    StoreWord(from + size - Word, last);
-}
-
-// UpperChar of the first character, LowerText of the rest, in place.
-void ApplyNameCase(char* name, std::size_t size) {
-    const char first = name[0];
-    LowerInPlace(name, size);
-    name[0] = MapCase(UpperTable, first);
-}
-
-// The name case of [from, from + size) stored at to, which holds no byte of
-// the text before from (it may be from itself, or before it). Each word is
-// lowered as it is copied: lowering a copy just made would load bytes that
-// the copy's own stores of other sizes still hold, and wait for them. On one
-// core LoadFromFile of a million goods takes 106 ms so against 110 ms with a
-// copy lowered in place (best of eleven).
-void CopyInNameCase(char* to, const char* from, std::size_t size) {
-    constexpr std::size_t Word = sizeof(std::uint64_t);
-    const char first = MapCase(UpperTable, from[0]);
     if (size < Word) {
         for (std::size_t at = 0; at < size; ++at) to[at] = MapCase(LowerTable, from[at]);
-    } else {
-        // Read before any store: the stores may reach the bytes it reads.
-        const std::uint64_t last = LowerWord(LoadWord(from + size - Word));
-        for (std::size_t at = 0; at + Word < size; at += Word) StoreWord(to + at, LowerWord(LoadWord(from + at)));
-        StoreWord(to + size - Word, last);
+        return;
     }
+    // Read before any store: the stores may reach the bytes it reads.
+    const std::uint64_t last = LowerWord(LoadWord(from + size - Word));
+    for (std::size_t at = 0; at + Word < size; at += Word) StoreWord(to + at, LowerWord(LoadWord(from + at)));
+    StoreWord(to + size - Word, last);
+}
+
+// UpperChar of the first character, LowerText of the rest, stored at to
+// as LowerInto stores; size is 1 or more.
+void CopyInNameCase(char* to, const char* from, std::size_t size) {
+    const char first = MapCase(UpperTable, from[0]);
+    LowerInto(to, from, size);
     to[0] = first;
 }
 
 }  // namespace
 
 std::string LowerText(const std::string& s) {
-    std::string result(s);
-    LowerInPlace(result.data(), result.size());
+    std::string result(s.size(), '\0');
+    LowerInto(result.data(), s.data(), s.size());
     return result;
 }
 
 std::string NormalizeName(const std::string& s) {
-    std::string result(TrimForName(s));
-    ApplyNameCase(result.data(), result.size());
+    const std::string_view kept = TrimForName(s);
+    std::string result(kept.size(), '\0');
+    CopyInNameCase(result.data(), kept.data(), kept.size());
     return result;
 }
 
