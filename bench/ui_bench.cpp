@@ -84,6 +84,13 @@ double TimeIt(const std::function<void()>& work) {
     return Seconds(TClock::now() - start);
 }
 
+// Seconds this process has spent in the kernel so far.
+double KernelSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+
 double Best(int runs, const std::function<double()>& run) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) best = std::min(best, run());
@@ -365,11 +372,18 @@ int main(int argc, char** argv) {
     const double deletion = Best(3, [&] { return clickCommand(w.BtnGoodDelete); });
     failures += Bar("delete: click to the refilled grid", deletion, saveNow(), 2.5);
     // The first sort is the one with work to do; the register is unsorted.
+    // Its time in the kernel is mostly the backing of the goods' new
+    // storage: on a virtual machine that hands freed memory back to its
+    // host, memory the process has not touched costs most there.
+    const double kernelBefore = KernelSeconds();
     const double sort = clickCommand(w.BtnGoodSort);
+    const double sortKernel = KernelSeconds() - kernelBefore;
     const double sortedSave = saveNow();
     failures += Bar("sort: click to the refilled grid", sort, sortedSave, 2.5);
-    std::printf("  (SaveToFile of the sorted register %.3f s = %.2f x the save after loading)\n", sortedSave,
-                sortedSave / save);
+    std::printf(
+        "  (SaveToFile of the sorted register %.3f s = %.2f x the save after loading;\n"
+        "   the click spent %.3f s in the kernel)\n",
+        sortedSave, sortedSave / save, sortKernel);
     if (w.StringGrid1->RowCount() != w.Goods().Count() + 2) {
         std::puts("the grid does not match the register");
         ++failures;

@@ -2,49 +2,49 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "Cp1251Text.h"
 #include "Errors.h"
+#include "GridAccessible.h"
 
 namespace {
 constexpr int kFixedRows = 1;
 }
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
+TStringGrid::TStringGrid(QWidget* parent) : QAbstractItemView(parent), FHeader(new QHeaderView(Qt::Horizontal, this)) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Every row has the same height and no row is ever measured: a grid
-    // of a million rows lays out as fast as one of ten.
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(24);
-
-    QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-    header->setMinimumSectionSize(1);
-    header->setFixedHeight(24);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FHeader->setSectionResizeMode(QHeaderView::Interactive);
+    FHeader->setStretchLastSection(false);
+    FHeader->setSectionsClickable(false);
+    FHeader->setHighlightSections(false);
+    FHeader->setMinimumSectionSize(1);
+    FHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(FHeader, &QHeaderView::sectionResized, this, &TStringGrid::ColumnsResized);
+    connect(FHeader, &QHeaderView::sectionCountChanged, this, &TStringGrid::ColumnsResized);
+    SetDefaultRowHeight(FRowHeight);
+    InstallGridAccessible();
 }
 
 void TStringGrid::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
-    QTableView::setModel(model);
+    QAbstractItemView::setModel(model);
+    FHeader->setModel(model);
     if (model == nullptr) return;
     // Connected after the view's own handlers, so these run once the view
     // has taken the change in.
@@ -94,15 +94,19 @@ void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> c
     for (const std::string_view text : cells) SetCells(col++, row, text);
 }
 
-int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
+int TStringGrid::ColWidths(int col) const { return FHeader->sectionSize(col); }
 
-void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }
+void TStringGrid::SetColWidths(int col, int width) { FHeader->resizeSection(col, width); }
 
-int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int TStringGrid::DefaultRowHeight() const { return FRowHeight; }
 
+// The header row is as high as every other row.
 void TStringGrid::SetDefaultRowHeight(int height) {
-    verticalHeader()->setDefaultSectionSize(height);
-    horizontalHeader()->setFixedHeight(height);
+    FRowHeight = std::max(1, height);
+    FHeader->setFixedHeight(FRowHeight);
+    setViewportMargins(0, FRowHeight, 0, 0);
+    updateGeometries();
+    viewport()->update();
 }
 
 bool TStringGrid::AskSelect(int row) {
@@ -127,6 +131,12 @@ void TStringGrid::ExtendHighlight(int row) {
 // After the model's rows change the current row and the highlight stay
 // within the grid; a current row that was cut off moves to the new last row.
 void TStringGrid::RowsChanged() {
+    updateGeometries();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
@@ -148,8 +158,8 @@ void TStringGrid::SyncView() {
 }
 
 int TStringGrid::RowAt(QPoint viewportPos) const {
-    const int viewRow = rowAt(viewportPos.y());
-    return viewRow < 0 ? -1 : viewRow + kFixedRows;
+    const int row = ModelRowAt(viewportPos.y());
+    return row < 0 ? -1 : row + kFixedRows;
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
@@ -204,3 +214,194 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 
 // Typing letters does not jump to a row.
 void TStringGrid::keyboardSearch(const QString&) {}
+
+// --- Where rows stand ------------------------------------------------------
+
+int TStringGrid::TopRow() const { return verticalScrollBar()->value(); }
+
+// The rows the viewport shows whole, at least one.
+int TStringGrid::RowsOnScreen() const { return std::max(1, viewport()->height() / FRowHeight); }
+
+int TStringGrid::RowsInModel() const { return model() != nullptr ? model()->rowCount() : 0; }
+
+int TStringGrid::ModelRowAt(int y) const {
+    if (y < 0) return -1;
+    const int row = TopRow() + y / FRowHeight;
+    return row < RowsInModel() ? row : -1;
+}
+
+QRect TStringGrid::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model()) return {};
+    return {FHeader->sectionViewportPosition(index.column()), (index.row() - TopRow()) * FRowHeight,
+            FHeader->sectionSize(index.column()), FRowHeight};
+}
+
+QModelIndex TStringGrid::indexAt(const QPoint& point) const {
+    const int row = ModelRowAt(point.y());
+    const int col = FHeader->logicalIndexAt(point.x());
+    return row < 0 || col < 0 ? QModelIndex() : model()->index(row, col);
+}
+
+void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != model()) return;
+    const int page = RowsOnScreen();
+    int top = TopRow();
+    switch (hint) {
+        case PositionAtTop: top = index.row(); break;
+        case PositionAtBottom: top = index.row() - page + 1; break;
+        case PositionAtCenter: top = index.row() - page / 2; break;
+        case EnsureVisible:
+            if (index.row() < top) top = index.row();
+            if (index.row() >= top + page) top = index.row() - page + 1;
+            break;
+    }
+    verticalScrollBar()->setValue(top);  // the scroll bar keeps it in range
+
+    const int left = FHeader->sectionPosition(index.column());
+    const int right = left + FHeader->sectionSize(index.column());
+    QScrollBar* across = horizontalScrollBar();
+    if (left < across->value()) {
+        across->setValue(left);
+    } else if (right > across->value() + viewport()->width()) {
+        across->setValue(std::min(left, right - viewport()->width()));
+    }
+}
+
+int TStringGrid::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int TStringGrid::verticalOffset() const { return TopRow() * FRowHeight; }
+
+bool TStringGrid::isIndexHidden(const QModelIndex&) const { return false; }
+
+// The grid moves its current row itself (keyPressEvent); Qt's idea of a
+// cursor move is to stay.
+QModelIndex TStringGrid::moveCursor(CursorAction, Qt::KeyboardModifiers) { return currentIndex(); }
+
+// Highlights the whole rows the rectangle touches.
+void TStringGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QRect area = rect.normalized();
+    const int first = ModelRowAt(std::max(0, area.top()));
+    if (first < 0 || ColCount() == 0) return;
+    const int last = std::max(first, ModelRowAt(std::min(area.bottom(), viewport()->height() - 1)));
+    selectionModel()->select(QItemSelection(model()->index(first, 0), model()->index(last, ColCount() - 1)), command);
+}
+
+QRegion TStringGrid::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const int top = TopRow();
+    const int end = top + RowsOnScreen() + 1;
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), end - 1);
+        if (first > last) continue;
+        const int left = FHeader->sectionViewportPosition(range.left());
+        const int right = FHeader->sectionViewportPosition(range.right()) + FHeader->sectionSize(range.right());
+        region += QRect(left, (first - top) * FRowHeight, right - left, (last - first + 1) * FRowHeight);
+    }
+    return region;
+}
+
+// The header above the viewport, and scroll ranges from the row count and
+// the columns' widths.
+void TStringGrid::updateGeometries() {
+    const QRect area = viewport()->geometry();
+    FHeader->setGeometry(area.left(), area.top() - FRowHeight, area.width(), FRowHeight);
+
+    const int page = RowsOnScreen();
+    QScrollBar* down = verticalScrollBar();
+    down->setRange(0, std::max(0, RowsInModel() - page));
+    down->setPageStep(page);
+    down->setSingleStep(1);
+
+    QScrollBar* across = horizontalScrollBar();
+    across->setRange(0, std::max(0, FHeader->length() - area.width()));
+    across->setPageStep(area.width());
+    across->setSingleStep(std::max(1, FRowHeight));
+    FHeader->setOffset(across->value());
+
+    QAbstractItemView::updateGeometries();
+}
+
+// The scroll bars count rows down and pixels across; the viewport is
+// painted anew from them.
+void TStringGrid::scrollContentsBy(int dx, int) {
+    if (dx != 0) FHeader->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void TStringGrid::ColumnsResized() {
+    updateGeometries();
+    viewport()->update();
+}
+
+// Tells a screen reader which cell has become current: the children of
+// the grid's accessible table are its cells row by row, the header row's
+// first.
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    viewport()->update(visualRect(previous));
+    viewport()->update(visualRect(current));
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild((current.row() + kFixedRows) * ColCount() + current.column());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// --- Painting --------------------------------------------------------------
+
+// Paints the rows on screen only: each cell through the item delegate, as
+// Qt's table draws it, then the grid lines.
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    if (model() == nullptr) return;
+    QPainter painter(viewport());
+    const int firstRow = TopRow();
+    const int endRow = std::min(RowsInModel(), firstRow + viewport()->height() / FRowHeight + 1);
+    PaintCells(painter, event->rect(), firstRow, endRow);
+    PaintGridLines(painter, event->rect(), firstRow, endRow);
+}
+
+void TStringGrid::PaintCells(QPainter& painter, const QRect& dirty, int firstRow, int endRow) {
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const bool active = isActiveWindow();
+    if (base.state.testFlag(QStyle::State_Enabled)) {
+        base.palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
+        if (active) base.state |= QStyle::State_Active;
+    } else {
+        base.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
+    const QModelIndex current = currentIndex();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = firstRow; row < endRow; ++row) {
+        for (int col = 0; col < ColCount(); ++col) {
+            const QModelIndex index = model()->index(row, col);
+            QStyleOptionViewItem option = base;
+            option.rect = visualRect(index).adjusted(0, 0, -1, -1);  // the grid line's pixel
+            if (!option.rect.intersects(dirty)) continue;
+            if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
+            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+}
+
+// A line under each row and right of each column, as far as the cells go.
+void TStringGrid::PaintGridLines(QPainter& painter, const QRect& dirty, int firstRow, int endRow) {
+    if (ColCount() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto color = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    painter.setPen(QPen(QColor::fromRgba(color), 0));
+    const int right = std::min(
+        dirty.right(), FHeader->sectionViewportPosition(ColCount() - 1) + FHeader->sectionSize(ColCount() - 1) - 1);
+    const int bottom = std::min(dirty.bottom(), (endRow - firstRow) * FRowHeight - 1);
+    for (int row = firstRow; row < endRow; ++row) {
+        const int y = (row - firstRow + 1) * FRowHeight - 1;
+        painter.drawLine(dirty.left(), y, right, y);
+    }
+    for (int col = 0; col < ColCount(); ++col) {
+        const int x = FHeader->sectionViewportPosition(col) + FHeader->sectionSize(col) - 1;
+        painter.drawLine(x, dirty.top(), x, bottom);
+    }
+}

@@ -1,6 +1,7 @@
 // What a screen reader hears: the grid, the country list and every input
 // field of both dialogs are named by the caption beside them, and naming
-// them changes nothing on screen.
+// them changes nothing on screen; the grid reads as a table of the goods
+// whose selection is the grid's highlight.
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "ComboBox.h"
 #include "CountryEditor.h"
 #include "GoodEditor.h"
+#include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
@@ -42,6 +44,11 @@ void CheckNamedBy(QWidget* field, QLabel* label) {
     CheckLooksUnnamed(label);
 }
 
+QString CellText(QAccessibleTableInterface* table, int row, int column) {
+    QAccessibleInterface* cell = table->cellAt(row, column);
+    return cell != nullptr ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+}
+
 }  // namespace
 
 class TAccessibleTest : public QObject {
@@ -51,6 +58,8 @@ private slots:
     void windowNamesGridAndList();
     void goodEditorNamesItsFields();
     void countryEditorNamesItsField();
+    void gridReadsAsATable();
+    void gridTableFollowsTheRegister();
 };
 
 void TAccessibleTest::windowNamesGridAndList() {
@@ -85,6 +94,83 @@ void TAccessibleTest::countryEditorNamesItsField() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CheckNamedBy(dialog.Edit1, dialog.Label1);
     QCOMPARE(AccessibleName(dialog.Edit1), QString::fromUtf8("Введите название страны"));
+}
+
+// The table's rows are the grid's rows under the header (the empty last
+// row too), its column headers the header row, its selection the
+// highlight; every cell is a child once, where the grid shows it.
+void TAccessibleTest::gridReadsAsATable() {
+    TScratchFolder folder;
+    TScratchFolder::Write(QStringLiteral("goods.txt"),
+                          GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}, {"Рис", "Китай", 5}}));
+    TWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TStringGrid& grid = *window.StringGrid1;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&grid);
+    QCOMPARE(accessible->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->columnDescription(1), QString::fromUtf8("Страна-импортёр"));
+    QCOMPARE(CellText(table, 1, 0), QString::fromUtf8("Кофе"));
+    QCOMPARE(CellText(table, 1, 1), QString::fromUtf8("Бразилия"));
+    QCOMPARE(CellText(table, 2, 2), QStringLiteral("5"));
+    QCOMPARE(CellText(table, 3, 0), QString());  // the empty last row
+    QVERIFY(table->cellAt(4, 0) == nullptr);
+    QVERIFY(table->cellAt(0, 3) == nullptr);
+
+    const QList<QAccessibleInterface*> headers = table->cellAt(0, 2)->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(headers.size(), 1);
+    QCOMPARE(headers.front()->role(), QAccessible::ColumnHeader);
+    QCOMPARE(headers.front()->text(QAccessible::Name), QString::fromUtf8("Количество"));
+
+    // The selection is the grid's highlight, moved by real clicks.
+    QCOMPARE(table->selectedRows(), QList<int>{3});
+    ClickRow(grid, 2);
+    ClickRow(grid, 3, Qt::ShiftModifier);
+    QCOMPARE(table->selectedRows(), (QList<int>{1, 2}));
+    QVERIFY(table->isRowSelected(1));
+    QVERIFY(!table->isRowSelected(0));
+    QCOMPARE(table->selectedCellCount(), 6);
+    QVERIFY(table->cellAt(1, 2)->state().selected);
+    QVERIFY(!table->cellAt(0, 2)->state().selected);
+    QVERIFY(table->cellAt(1, 0)->state().focused);
+    QCOMPARE(accessible->focusChild(), table->cellAt(1, 0));
+
+    // Children: the header row's cells, then the rows; each where it is shown.
+    QCOMPARE(accessible->childCount(), 5 * 3);
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        QAccessibleInterface* child = accessible->child(index);
+        QCOMPARE(accessible->indexOfChild(child), index);
+        const QPoint centre = child->rect().center();
+        QCOMPARE(accessible->childAt(centre.x(), centre.y()), child);
+    }
+    QCOMPARE(accessible->child(3), table->cellAt(0, 0));
+    QVERIFY(accessible->child(15) == nullptr);
+}
+
+// After a command the table reads the register as it now is: cells are
+// read when asked, never kept.
+void TAccessibleTest::gridTableFollowsTheRegister() {
+    TScratchFolder folder;
+    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}}));
+    TWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(window.StringGrid1)->tableInterface();
+    QCOMPARE(CellText(table, 0, 0), QString::fromUtf8("Чай"));
+    QVERIFY(table->cellAt(2, 0)->isValid());
+    const QAccessible::Id last = QAccessible::uniqueId(table->cellAt(2, 0));
+    ClickRow(*window.StringGrid1, 1);
+    QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(CellText(table, 0, 0), QString::fromUtf8("Кофе"));
+    // The cell of the row that went is forgotten or reads as gone.
+    const QAccessibleInterface* gone = QAccessible::accessibleInterface(last);
+    QVERIFY(gone == nullptr || !gone->isValid());
+    QCOMPARE(table->selectedRows(), QList<int>{1});
 }
 
 QTEST_MAIN(TAccessibleTest)

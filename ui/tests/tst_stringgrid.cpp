@@ -1,0 +1,218 @@
+// The string grid as a view: it reads only the rows on screen from its
+// model, however many there are; the current row stays on screen through
+// every key; cells stand under their header columns, also when scrolled
+// across; the highlight is painted where it is.
+#include <algorithm>
+#include <set>
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "GridInput.h"
+#include "StringGrid.h"
+
+namespace {
+
+// Rows made up on demand, each read noted: a million cost nothing here.
+class TCountingRows : public QAbstractTableModel {
+public:
+    explicit TCountingRows(int rows) : FRows(rows) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : FRows; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (role != Qt::DisplayRole) return {};
+        Read.insert(index.row());
+        return QStringLiteral("r%1c%2").arg(index.row() + 1).arg(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return QStringLiteral("h%1").arg(section);
+    }
+
+    mutable std::set<int> Read;  // model rows data() was asked for
+
+private:
+    int FRows;
+};
+
+struct TBigGrid {
+    explicit TBigGrid(int rows) : model(rows) {
+        grid.setModel(&model);
+        grid.SetDefaultRowHeight(24);
+        for (int col = 0; col < 3; ++col) grid.SetColWidths(col, 100);
+        grid.resize(400, 300);
+        grid.show();
+    }
+    TCountingRows model;
+    TStringGrid grid;
+};
+
+// Whether grid row `row` is wholly inside the viewport.
+bool WhollyShown(TStringGrid& grid, int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    return grid.viewport()->rect().contains(cell);
+}
+
+// The grid's rows read since the last call, as grid rows.
+std::set<int> RowsRead(TBigGrid& big) {
+    QTest::qWait(0);
+    big.grid.viewport()->repaint();
+    std::set<int> rows;
+    for (const int row : big.model.Read) rows.insert(row + 1);
+    big.model.Read.clear();
+    return rows;
+}
+
+}  // namespace
+
+class TStringGridTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsOnlyTheRowsOnScreen();
+    void keysKeepTheCurrentRowOnScreen_data();
+    void keysKeepTheCurrentRowOnScreen();
+    void wheelScrollsAndKeepsTheCurrentRow();
+    void clickBelowTheLastRowChangesNothing();
+    void cellsStandUnderTheirColumns();
+    void paintsTheHighlight();
+};
+
+// A million rows: a paint asks only for the dozen on screen, at the top
+// and after a jump to the end; the scroll range counts rows.
+void TStringGridTest::readsOnlyTheRowsOnScreen() {
+    TBigGrid big(1000000);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    const int page = grid.viewport()->height() / 24;
+    std::set<int> read = RowsRead(big);
+    QVERIFY(!read.empty());
+    QVERIFY2(*read.begin() >= 1 && *read.rbegin() <= page + 1, qPrintable(QString::number(*read.rbegin())));
+    QCOMPARE(grid.verticalScrollBar()->maximum(), 1000000 - page);
+
+    QTest::keyClick(grid.viewport(), Qt::Key_End);
+    QCOMPARE(grid.Row(), 1000000);
+    read = RowsRead(big);
+    QVERIFY(!read.empty());
+    QVERIFY2(*read.begin() >= 1000000 - page, qPrintable(QString::number(*read.begin())));
+    QCOMPARE(*read.rbegin(), 1000000);
+    QVERIFY(WhollyShown(grid, 1000000));
+}
+
+// The viewport of the 400 x 300 grid shows 11 rows whole, a page key
+// moves 10; `top` is the scroll bar's value after the keys, the model row
+// at the top.
+void TStringGridTest::keysKeepTheCurrentRowOnScreen_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");
+    QTest::newRow("down past the page") << QList<int>(15, Qt::Key_Down) << 16 << 5;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << 11 << 0;
+    QTest::newRow("page down twice, up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up} << 20 << 10;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << 500 << 489;
+    QTest::newRow("end, page up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << 490 << 489;
+    QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 1 << 0;
+    QTest::newRow("end, up past the page") << QList<int>{Qt::Key_End} + QList<int>(20, Qt::Key_Up) << 480 << 479;
+}
+
+// After every key the current row is shown whole, and the grid scrolled no
+// further than it had to.
+void TStringGridTest::keysKeepTheCurrentRowOnScreen() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QFETCH(int, top);
+    TBigGrid big(500);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    QCOMPARE(grid.viewport()->height() / 24, 11);
+    for (const int key : keys) {
+        QTest::keyClick(grid.viewport(), static_cast<Qt::Key>(key));
+        QVERIFY2(WhollyShown(grid, grid.Row()), qPrintable(QString::number(grid.Row())));
+    }
+    QCOMPARE(grid.Row(), row);
+    QCOMPARE(grid.verticalScrollBar()->value(), top);
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    QCOMPARE(grid.indexAt(cell.center()).row(), row - 1);
+}
+
+// The wheel scrolls the rows, not the current row; a click then lands on
+// the row under the pointer.
+void TStringGridTest::wheelScrollsAndKeepsTheCurrentRow() {
+    TBigGrid big(100);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    const QPoint at = grid.viewport()->rect().center();
+    QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid.viewport(), &wheel);
+    const int top = grid.verticalScrollBar()->value();
+    QVERIFY(top > 0);
+    QCOMPARE(grid.Row(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QCOMPARE(grid.Row(), top + 1);
+    QCOMPARE(grid.verticalScrollBar()->value(), top);
+}
+
+void TStringGridTest::clickBelowTheLastRowChangesNothing() {
+    TBigGrid big(3);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    ClickRow(grid, 2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 3 * 24 + 5));
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.HighlightBottom(), 2);
+    QVERIFY(!grid.indexAt(QPoint(10, 3 * 24 + 5)).isValid());
+    QCOMPARE(grid.verticalScrollBar()->maximum(), 0);
+}
+
+// Cells follow the header's sections: resized, and scrolled across.
+void TStringGridTest::cellsStandUnderTheirColumns() {
+    TBigGrid big(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    const QHeaderView* header = grid.Header();
+    grid.SetColWidths(0, 50);
+    QCOMPARE(grid.visualRect(grid.model()->index(0, 1)), QRect(50, 0, 100, 24));
+    QCOMPARE(header->geometry().bottom() + 1, grid.viewport()->geometry().top());
+    QCOMPARE(header->height(), 24);
+
+    grid.SetColWidths(2, 600);  // wider than the grid: it scrolls across
+    QScrollBar* across = grid.horizontalScrollBar();
+    QCOMPARE(across->maximum(), 750 - grid.viewport()->width());
+    across->setValue(120);
+    QCOMPARE(header->offset(), 120);
+    QCOMPARE(grid.visualRect(grid.model()->index(3, 2)), QRect(30, 3 * 24, 600, 24));
+    QCOMPARE(grid.indexAt(QPoint(29, 3 * 24 + 1)), grid.model()->index(3, 1));
+    QCOMPARE(grid.indexAt(QPoint(31, 3 * 24 + 1)), grid.model()->index(3, 2));
+    // Moving the current row brings its first cell back into view.
+    QTest::keyClick(grid.viewport(), Qt::Key_Down);
+    QCOMPARE(across->value(), 0);
+}
+
+// The highlighted rows are painted in the highlight colour, the others not.
+void TStringGridTest::paintsTheHighlight() {
+    TBigGrid big(6);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
+    TStringGrid& grid = big.grid;
+    grid.activateWindow();
+    grid.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    ClickRow(grid, 2);
+    ClickRow(grid, 4, Qt::ShiftModifier);
+    const QImage shown = grid.viewport()->grab().toImage();
+    const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
+    for (int row = 1; row <= 6; ++row) {
+        // Near the end of the last column, past its text.
+        const QColor seen = shown.pixelColor(290, (row - 1) * 24 + 12);
+        const bool lit = row >= 2 && row <= 4;
+        QVERIFY2(lit == (seen == highlight), qPrintable(QStringLiteral("row %1: %2").arg(row).arg(seen.name())));
+    }
+}
+
+QTEST_MAIN(TStringGridTest)
+#include "tst_stringgrid.moc"
