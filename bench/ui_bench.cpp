@@ -15,8 +15,9 @@
 //   window shown beyond an empty start <= 1.1 x zakromnik-check loading and
 //     writing the register (beyond its run on an empty file)
 //   ShowGoods after a change  <= 1   x SaveToFile
-//   delete, sort (click to the refilled grid, with the save) <= 2.5 x SaveToFile
-//     of the register as the command leaves it
+//   delete, sort (click to the refilled grid, with the save; best of three,
+//     the register shuffled before each sort) <= 2.5 x SaveToFile of the
+//     register as the command leaves it
 //   peak memory with the window shown <= 5 x the file's size
 //   peak memory the window adds for the goods (against an empty register)
 //     <= 1.1 x what zakromnik-check adds for them (against an empty file)
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +46,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -371,19 +374,39 @@ int main(int argc, char** argv) {
     auto saveNow = [&] { return Best(3, [&] { return TimeIt([&] { w.Goods().SaveToFile(w.GoodsFile()); }); }); };
     const double deletion = Best(3, [&] { return clickCommand(w.BtnGoodDelete); });
     failures += Bar("delete: click to the refilled grid", deletion, saveNow(), 2.5);
-    // The first sort is the one with work to do; the register is unsorted.
-    // Its time in the kernel is mostly the backing of the goods' new
-    // storage: on a virtual machine that hands freed memory back to its
-    // host, memory the process has not touched costs most there.
-    const double kernelBefore = KernelSeconds();
-    const double sort = clickCommand(w.BtnGoodSort);
-    const double sortKernel = KernelSeconds() - kernelBefore;
+    // Each sort has work to do: the register is shuffled before it, outside
+    // the timing, as delete takes the best of three. The first click is
+    // printed too, with its time in the kernel: that is mostly the backing
+    // of the goods' new storage, which on a virtual machine that hands
+    // freed memory back to its host costs most the first time.
+    std::mt19937_64 shuffler(20240602);
+    auto shuffled = [&] {
+        TGoods& goods = w.Goods();
+        for (std::int32_t i = goods.Count(); i > 1; --i) {
+            const auto j = static_cast<std::int32_t>(1 + shuffler() % static_cast<std::uint64_t>(i));
+            if (j != i) std::swap(goods.Get(i), goods.Get(j));
+        }
+        w.ShowGoods();
+        QCoreApplication::processEvents();
+    };
+    double firstSort = -1;
+    double firstSortKernel = 0;
+    const double sort = Best(3, [&] {
+        shuffled();
+        const double kernelBefore = KernelSeconds();
+        const double click = clickCommand(w.BtnGoodSort);
+        if (firstSort < 0) {
+            firstSort = click;
+            firstSortKernel = KernelSeconds() - kernelBefore;
+        }
+        return click;
+    });
     const double sortedSave = saveNow();
     failures += Bar("sort: click to the refilled grid", sort, sortedSave, 2.5);
     std::printf(
         "  (SaveToFile of the sorted register %.3f s = %.2f x the save after loading;\n"
-        "   the click spent %.3f s in the kernel)\n",
-        sortedSave, sortedSave / save, sortKernel);
+        "   the first click %.3f s, of which %.3f s in the kernel)\n",
+        sortedSave, sortedSave / save, firstSort, firstSortKernel);
     if (w.StringGrid1->RowCount() != w.Goods().Count() + 2) {
         std::puts("the grid does not match the register");
         ++failures;
