@@ -381,10 +381,10 @@ int main(int argc, char** argv) {
     // freed memory back to its host costs most the first time.
     std::mt19937_64 shuffler(20240602);
     auto shuffled = [&] {
-        TGoods& goods = w.Goods();
-        for (std::int32_t i = goods.Count(); i > 1; --i) {
+        TGoods& stock = w.Goods();
+        for (std::int32_t i = stock.Count(); i > 1; --i) {
             const auto j = static_cast<std::int32_t>(1 + shuffler() % static_cast<std::uint64_t>(i));
-            if (j != i) std::swap(goods.Get(i), goods.Get(j));
+            if (j != i) std::swap(stock.Get(i), stock.Get(j));
         }
         w.ShowGoods();
         QCoreApplication::processEvents();
