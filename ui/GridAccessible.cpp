@@ -85,7 +85,7 @@ private:
     bool IsHeader() const { return FRow == 0; }
     QModelIndex ModelIndex() const { return FGrid->model()->index(FRow - 1, FColumn); }
     TGridAccessible* Table() const {
-        return FGrid.isNull() ? nullptr : static_cast<TGridAccessible*>(QAccessible::queryAccessibleInterface(FGrid));
+        return FGrid.isNull() ? nullptr : dynamic_cast<TGridAccessible*>(QAccessible::queryAccessibleInterface(FGrid));
     }
 
     QPointer<TStringGrid> FGrid;
