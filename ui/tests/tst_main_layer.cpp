@@ -51,26 +51,26 @@ namespace {
 
 // A grid over a plain item model of n rows under a header, shown.
 struct TGridFixture {
-    explicit TGridFixture(int rows) : model(rows, 3) {
-        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"), QStringLiteral("Count")});
+    explicit TGridFixture(int rows) : Model(rows, 3) {
+        Model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"), QStringLiteral("Count")});
         for (int r = 0; r < rows; ++r) {
-            model.setItem(r, 0, new QStandardItem(QStringLiteral("r%1").arg(r + 1)));
-            model.setItem(r, 1, new QStandardItem(QStringLiteral("x")));
-            model.setItem(r, 2, new QStandardItem(QStringLiteral("1")));
+            Model.setItem(r, 0, new QStandardItem(QStringLiteral("r%1").arg(r + 1)));
+            Model.setItem(r, 1, new QStandardItem(QStringLiteral("x")));
+            Model.setItem(r, 2, new QStandardItem(QStringLiteral("1")));
         }
-        grid.setModel(&model);
-        grid.resize(400, 300);
-        grid.show();
+        Grid.setModel(&Model);
+        Grid.resize(400, 300);
+        Grid.show();
     }
-    QStandardItemModel model;
-    TStringGrid grid;
+    QStandardItemModel Model;
+    TStringGrid Grid;
 };
 
 }  // namespace
 
 void TLayerTest::selectCellComesBeforeTheChange() {
     TGridFixture fixture(5);
-    TStringGrid& grid = fixture.grid;
+    TStringGrid& grid = fixture.Grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QList<QPair<int, int>> seen;  // (row asked for, Row at that moment)
     QObject::connect(&grid, &TStringGrid::SelectCell, [&](int, int row, bool&) { seen.append({row, grid.Row()}); });
@@ -91,7 +91,7 @@ void TLayerTest::selectCellComesBeforeTheChange() {
 
 void TLayerTest::selectCellCanRefuse() {
     TGridFixture fixture(3);
-    TStringGrid& grid = fixture.grid;
+    TStringGrid& grid = fixture.Grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QObject::connect(&grid, &TStringGrid::SelectCell, [](int, int row, bool& canSelect) { canSelect = row != 2; });
     ClickRow(grid, 2);
@@ -106,18 +106,18 @@ void TLayerTest::selectCellCanRefuse() {
 // them to the new last row; rows it adds leave both where they were.
 void TLayerTest::rowsOfTheModelMoveTheCurrentRow() {
     TGridFixture fixture(6);
-    TStringGrid& grid = fixture.grid;
+    TStringGrid& grid = fixture.Grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.SetRow(5);
     ClickRow(grid, 6, Qt::ShiftModifier);
-    fixture.model.removeRows(2, 4);  // grid rows 3 to 6 go
+    fixture.Model.removeRows(2, 4);  // grid rows 3 to 6 go
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(grid.Row(), 2);
     QCOMPARE(grid.HighlightTop(), 2);
     QCOMPARE(grid.HighlightBottom(), 2);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(grid.selectionModel()->selectedRows().front().row(), 1);
-    fixture.model.appendRow({new QStandardItem(QStringLiteral("new")), new QStandardItem(), new QStandardItem()});
+    fixture.Model.appendRow({new QStandardItem(QStringLiteral("new")), new QStandardItem(), new QStandardItem()});
     QCOMPARE(grid.RowCount(), 4);
     QCOMPARE(grid.Row(), 2);
     QCOMPARE(grid.Cells(0, 3), std::string("new"));
@@ -127,21 +127,21 @@ void TLayerTest::rowsOfTheModelMoveTheCurrentRow() {
 // row 0; SetCells writes through the model and fails where it cannot.
 void TLayerTest::cellsGoThroughTheModel() {
     TGridFixture fixture(2);
-    TStringGrid& grid = fixture.grid;
+    TStringGrid& grid = fixture.Grid;
     QCOMPARE(grid.ColCount(), 3);
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(grid.Cells(1, 0), std::string("Country"));
     QCOMPARE(grid.Cells(0, 2), std::string("r2"));
     grid.SetRowCells(0, {"\xC8\xEC\xFF"});  // Имя
-    QCOMPARE(fixture.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+    QCOMPARE(fixture.Model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
     QCOMPARE(grid.Cells(0, 0), std::string("\xC8\xEC\xFF"));
     grid.SetCells(2, 1, "\x98");
-    QCOMPARE(fixture.model.item(0, 2)->text(), QString(QChar(0x0098)));
+    QCOMPARE(fixture.Model.item(0, 2)->text(), QString(QChar(0x0098)));
     QCOMPARE(grid.Cells(2, 1), std::string("\x98"));
     QCOMPARE(grid.Cells(0, 3), std::string());  // outside the grid
     QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(0, 3, "x"));
     QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(3, 1, "x"));
-    fixture.model.item(0, 1)->setText(QStringLiteral("Ω"));  // not in the code page
+    fixture.Model.item(0, 1)->setText(QStringLiteral("Ω"));  // not in the code page
     QVERIFY_THROWS_EXCEPTION(std::exception, grid.Cells(1, 1));
 }
 

@@ -41,15 +41,15 @@ private:
 };
 
 struct TBigGrid {
-    explicit TBigGrid(int rows) : model(rows) {
-        grid.setModel(&model);
-        grid.SetDefaultRowHeight(24);
-        for (int col = 0; col < 3; ++col) grid.SetColWidths(col, 100);
-        grid.resize(400, 300);
-        grid.show();
+    explicit TBigGrid(int rows) : Model(rows) {
+        Grid.setModel(&Model);
+        Grid.SetDefaultRowHeight(24);
+        for (int col = 0; col < 3; ++col) Grid.SetColWidths(col, 100);
+        Grid.resize(400, 300);
+        Grid.show();
     }
-    TCountingRows model;
-    TStringGrid grid;
+    TCountingRows Model;
+    TStringGrid Grid;
 };
 
 // Whether grid row `row` is wholly inside the viewport.
@@ -61,10 +61,10 @@ bool WhollyShown(TStringGrid& grid, int row) {
 // The grid's rows read since the last call, as grid rows.
 std::set<int> RowsRead(TBigGrid& big) {
     QTest::qWait(0);
-    big.grid.viewport()->repaint();
+    big.Grid.viewport()->repaint();
     std::set<int> rows;
-    for (const int row : big.model.Read) rows.insert(row + 1);
-    big.model.Read.clear();
+    for (const int row : big.Model.Read) rows.insert(row + 1);
+    big.Model.Read.clear();
     return rows;
 }
 
@@ -87,8 +87,8 @@ private slots:
 // and after a jump to the end; the scroll range counts rows.
 void TStringGridTest::readsOnlyTheRowsOnScreen() {
     TBigGrid big(1000000);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     const int page = grid.viewport()->height() / 24;
     std::set<int> read = RowsRead(big);
     QVERIFY(!read.empty());
@@ -127,8 +127,8 @@ void TStringGridTest::keysKeepTheCurrentRowOnScreen() {
     QFETCH(int, row);
     QFETCH(int, top);
     TBigGrid big(500);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     QCOMPARE(grid.viewport()->height() / 24, 11);
     for (const int key : keys) {
         QTest::keyClick(grid.viewport(), static_cast<Qt::Key>(key));
@@ -144,8 +144,8 @@ void TStringGridTest::keysKeepTheCurrentRowOnScreen() {
 // the row under the pointer.
 void TStringGridTest::wheelScrollsAndKeepsTheCurrentRow() {
     TBigGrid big(100);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     const QPoint at = grid.viewport()->rect().center();
     QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -160,8 +160,8 @@ void TStringGridTest::wheelScrollsAndKeepsTheCurrentRow() {
 
 void TStringGridTest::clickBelowTheLastRowChangesNothing() {
     TBigGrid big(3);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     ClickRow(grid, 2);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 3 * 24 + 5));
     QCOMPARE(grid.Row(), 2);
@@ -173,8 +173,8 @@ void TStringGridTest::clickBelowTheLastRowChangesNothing() {
 // Cells follow the header's sections: resized, and scrolled across.
 void TStringGridTest::cellsStandUnderTheirColumns() {
     TBigGrid big(10);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     const QHeaderView* header = grid.Header();
     grid.SetColWidths(0, 50);
     QCOMPARE(grid.visualRect(grid.model()->index(0, 1)), QRect(50, 0, 100, 24));
@@ -197,8 +197,8 @@ void TStringGridTest::cellsStandUnderTheirColumns() {
 // The highlighted rows are painted in the highlight colour, the others not.
 void TStringGridTest::paintsTheHighlight() {
     TBigGrid big(6);
-    QVERIFY(QTest::qWaitForWindowExposed(&big.grid));
-    TStringGrid& grid = big.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
     grid.activateWindow();
     grid.setFocus();
     QVERIFY(QTest::qWaitForWindowActive(&grid));
