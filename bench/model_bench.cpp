@@ -227,8 +227,8 @@ std::vector<std::size_t> ExchangeSorted(const TGoodList& goods) {
 // Whether SortByCountry leaves the same goods at the same positions as the
 // literal exchange sort does. Goods equal in all three fields cannot be
 // told apart, so equal values are the same good.
-bool SortsLikeExchangeSort(const TGoods& register_, const std::vector<std::int32_t>& order) {
-    const TGoodList list = CopiesInOrder(register_, order);
+bool SortsLikeExchangeSort(const TGoods& source, const std::vector<std::int32_t>& order) {
+    const TGoodList list = CopiesInOrder(source, order);
     const std::vector<std::size_t> expected = ExchangeSorted(list);
     auto goods = CollectionOf(list);
     goods->SortByCountry();
@@ -417,17 +417,17 @@ void MeasureSave(const TGoods& goods, const std::string& registerPath, const std
     ::unlink(copied.c_str());
 }
 
-void MeasureSort(const char* title, const TGoods& register_, const std::vector<std::int32_t>& order) {
+void MeasureSort(const char* title, const TGoods& source, const std::vector<std::int32_t>& order) {
     std::unique_ptr<TGoods> goods;
     bool sorted = true;
     const double model = BestOf(
-        3, [&] { goods = CollectionOf(CopiesInOrder(register_, order)); }, [&] { goods->SortByCountry(); });
+        3, [&] { goods = CollectionOf(CopiesInOrder(source, order)); }, [&] { goods->SortByCountry(); });
     sorted = IsSortedByCountry(*goods);
     goods.reset();
 
     TGoodList list;
     const double baseline = BestOf(
-        3, [&] { list = CopiesInOrder(register_, order); },
+        3, [&] { list = CopiesInOrder(source, order); },
         [&] { std::stable_sort(list.begin(), list.end(), CountryLess); });
     const std::string operation = std::string("SortByCountry, ") + title + " / stable_sort";
     PrintBar(operation.c_str(), model, baseline, 3);
@@ -446,11 +446,11 @@ void MeasureCountries(const TGoods& goods, std::size_t countryCount) {
     PrintCheck("  every country found once", distinct == countryCount);
 }
 
-void CheckSortOrder(const TGoods& register_, std::int32_t sample) {
-    const std::int32_t count = std::min(sample, register_.Count());
-    PrintCheck("same order as exchange sort, random", SortsLikeExchangeSort(register_, LoadedOrder(count)));
+void CheckSortOrder(const TGoods& source, std::int32_t sample) {
+    const std::int32_t count = std::min(sample, source.Count());
+    PrintCheck("same order as exchange sort, random", SortsLikeExchangeSort(source, LoadedOrder(count)));
     PrintCheck("same order as exchange sort, reverse",
-               SortsLikeExchangeSort(register_, ReverseSortedOrder(register_, count)));
+               SortsLikeExchangeSort(source, ReverseSortedOrder(source, count)));
 }
 
 std::string MakeFolder() {

@@ -49,14 +49,14 @@ constexpr TCaseTable MakeCaseTable(bool upper) {
     return table;
 }
 
-constexpr TCaseTable UpperTable = MakeCaseTable(true);
-constexpr TCaseTable LowerTable = MakeCaseTable(false);
+constexpr TCaseTable kUpperTable = MakeCaseTable(true);
+constexpr TCaseTable kLowerTable = MakeCaseTable(false);
 
 char MapCase(const TCaseTable& table, char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); }
 
 }  // namespace
 
-char UpperChar(char c) { return MapCase(UpperTable, c); }
+char UpperChar(char c) { return MapCase(kUpperTable, c); }
 
 namespace {
 
@@ -79,12 +79,12 @@ std::string_view TrimForName(std::string_view s) {
 // letters among them changes nothing. Each test leaves its answer in bit 7
 // of the byte itself; nothing carries from one byte into another.
 std::uint64_t LowerWord(std::uint64_t x) {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t High = 0x80 * Ones;
-    const std::uint64_t low = x & ~High;
-    const std::uint64_t latin = (low + (128 - 65) * Ones) & ~(low + (128 - 91) * Ones);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x80 * kOnes;
+    const std::uint64_t low = x & ~kHigh;
+    const std::uint64_t latin = (low + (128 - 65) * kOnes) & ~(low + (128 - 91) * kOnes);
     const std::uint64_t cyrillic = x & (x << 1);
-    return x | (((latin | cyrillic) & High) >> 2);
+    return x | (((latin | cyrillic) & kHigh) >> 2);
 }
 
 std::uint64_t LoadWord(const char* from) {
@@ -106,21 +106,21 @@ void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof wor
 // them; LoadFromFile of a million goods takes 106 ms so against 110 ms with
 // a copy lowered in place (best of eleven).
 void LowerInto(char* to, const char* from, std::size_t size) {
-    constexpr std::size_t Word = sizeof(std::uint64_t);
-    if (size < Word) {
-        for (std::size_t at = 0; at < size; ++at) to[at] = MapCase(LowerTable, from[at]);
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    if (size < kWord) {
+        for (std::size_t at = 0; at < size; ++at) to[at] = MapCase(kLowerTable, from[at]);
         return;
     }
     // Read before any store: the stores may reach the bytes it reads.
-    const std::uint64_t last = LowerWord(LoadWord(from + size - Word));
-    for (std::size_t at = 0; at + Word < size; at += Word) StoreWord(to + at, LowerWord(LoadWord(from + at)));
-    StoreWord(to + size - Word, last);
+    const std::uint64_t last = LowerWord(LoadWord(from + size - kWord));
+    for (std::size_t at = 0; at + kWord < size; at += kWord) StoreWord(to + at, LowerWord(LoadWord(from + at)));
+    StoreWord(to + size - kWord, last);
 }
 
 // UpperChar of the first character, LowerText of the rest, stored at to
 // as LowerInto stores; size is 1 or more.
 void CopyInNameCase(char* to, const char* from, std::size_t size) {
-    const char first = MapCase(UpperTable, from[0]);
+    const char first = MapCase(kUpperTable, from[0]);
     LowerInto(to, from, size);
     to[0] = first;
 }
@@ -158,7 +158,7 @@ void TGood::SetQuantity(std::int32_t value) {
 
 namespace {
 
-constexpr std::size_t MaxQuantityDigits = 11;  // -2147483648
+constexpr std::size_t kMaxQuantityDigits = 11;  // -2147483648
 
 // A text goes as all the 32 bytes it is held in, one fixed-size copy instead
 // of a copy of its length; what follows then overwrites the bytes past its
@@ -180,10 +180,10 @@ char* PutLineEnd(char* at) {
 
 // Two texts, the longest quantity and three line ends; the country's 32
 // bytes end before the quantity's room does.
-const std::size_t TGood::RecordRoom = 2 * kMaxNameLength + MaxQuantityDigits + 3 * 2;
+const std::size_t TGood::kRecordRoom = 2 * kMaxNameLength + kMaxQuantityDigits + std::size_t{3} * 2;
 
 char* TGood::FormatRecord(char* at) const {
-    char* const end = at + RecordRoom;
+    char* const end = at + kRecordRoom;
     at = PutLineEnd(PutText(at, FName.Bytes, FName.Size));
     at = PutLineEnd(PutText(at, FCountry.Bytes, FCountry.Size));
     return PutLineEnd(std::to_chars(at, end, FQuantity).ptr);

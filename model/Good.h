@@ -37,9 +37,9 @@ public:
     void SetQuantity(std::int32_t value);
 
     // The longest record that FormatRecord makes.
-    static const std::size_t RecordRoom;
+    static const std::size_t kRecordRoom;
     // Puts the record's three lines of the goods file at at, which has room
-    // for RecordRoom bytes, and returns their end.
+    // for kRecordRoom bytes, and returns their end.
     char* FormatRecord(char* at) const;
     // Reads one record of the goods file (see TRecordReader::Read).
     void ReadFrom(TTextFile& file);

@@ -158,13 +158,13 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
 // makes the very writes it would make for one record at a time, at two
 // calls a batch.
 void WriteGoods(const TGoodsStorage& goods, TTextFile& file) {
-    constexpr std::size_t BatchRoom = kWriteBlockSize;
+    constexpr std::size_t kBatchRoom = kWriteBlockSize;
     std::size_t next = 0;
     while (next < goods.size()) {
         std::size_t untilHandOn = 0;
-        char* const start = file.WriteRoom(BatchRoom + TGood::RecordRoom, untilHandOn);
+        char* const start = file.WriteRoom(kBatchRoom + TGood::kRecordRoom, untilHandOn);
         CheckIO(file);
-        const std::size_t limit = std::min(untilHandOn, BatchRoom);
+        const std::size_t limit = std::min(untilHandOn, kBatchRoom);
         char* at = start;
         while (next < goods.size() && static_cast<std::size_t>(at - start) < limit) at = goods[next++].FormatRecord(at);
         file.Written(at);
@@ -306,11 +306,11 @@ TStringArray TGoods::GetCountries() const {
 // shorter register leaves unused costs address space only, and a register
 // of shorter records grows the storage as usual.
 void TGoods::ReserveFor(std::int64_t fileBytes) {
-    constexpr std::int64_t UsualRecordBytes = 20;
+    constexpr std::int64_t kUsualRecordBytes = 20;
     // At most about four million goods (300 MB of address space): a file
     // larger than such a register may hold a few records with huge lines.
-    constexpr std::int64_t MostReserved = std::int64_t{1} << 22;
-    const std::int64_t expected = std::min(fileBytes / UsualRecordBytes, MostReserved);
+    constexpr std::int64_t kMostReserved = std::int64_t{1} << 22;
+    const std::int64_t expected = std::min(fileBytes / kUsualRecordBytes, kMostReserved);
     try {
         FItems.reserve(FItems.size() + static_cast<std::size_t>(expected));
     } catch (const std::bad_alloc&) {

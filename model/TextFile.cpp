@@ -31,16 +31,17 @@ constexpr std::size_t kFlushThreshold = kWriteBlockSize;
 // is to be written from.
 class TOutBuffer {
 public:
-    std::size_t size() const noexcept { return FSize; }
-    bool empty() const noexcept { return FSize == 0; }
-    const char* data() const noexcept { return FData.get(); }
-    void clear() noexcept { FSize = 0; }
-    void shrink_to_fit() noexcept {
+    std::size_t Size() const noexcept { return FSize; }
+    bool Empty() const noexcept { return FSize == 0; }
+    const char* Data() const noexcept { return FData.get(); }
+    void Clear() noexcept { FSize = 0; }
+    // Clears it and gives its memory back.
+    void Release() noexcept {
         FData.reset();
         FSize = 0;
         FCapacity = 0;
     }
-    void reserve(std::size_t capacity) {
+    void Reserve(std::size_t capacity) {
         if (capacity > FCapacity) Grow(capacity);
     }
 
@@ -52,7 +53,7 @@ public:
     }
     void Extend(std::size_t filled) noexcept { FSize += filled; }
 
-    void append(std::string_view text) {
+    void Append(std::string_view text) {
         if (text.empty()) return;
         std::memcpy(Room(text.size()), text.data(), text.size());
         FSize += text.size();
@@ -104,8 +105,7 @@ struct TTextFile::TImpl {
     void Abandon() noexcept {
         if (FMode == TMode::Writing) {
             FSave.Abandon();
-            FOut.clear();
-            FOut.shrink_to_fit();
+            FOut.Release();
         } else if (FMode == TMode::Reading) {
             FReader.Close();
         }
@@ -165,8 +165,8 @@ struct TTextFile::TImpl {
         Abandon();
         if (const int error = FSave.Begin(FPath, FPreserve)) return RecordErrno(error, TOpening::ForWriting);
         FMode = TMode::Writing;
-        FOut.clear();
-        FOut.reserve(kFlushThreshold * 2);
+        FOut.Clear();
+        FOut.Reserve(kFlushThreshold * 2);
         FBrokenCode = 0;
     }
 
@@ -186,8 +186,8 @@ struct TTextFile::TImpl {
 
     void Write(std::string_view text) {
         if (!CanWrite()) return;
-        FOut.append(text);
-        if (FOut.size() >= kFlushThreshold) WriteOut();
+        FOut.Append(text);
+        if (FOut.Size() >= kFlushThreshold) WriteOut();
     }
 
     char* WriteRoom(std::size_t most) {
@@ -197,19 +197,19 @@ struct TTextFile::TImpl {
 
     void Written(std::size_t size) {
         FOut.Extend(size);
-        if (FOut.size() >= kFlushThreshold) WriteOut();
+        if (FOut.Size() >= kFlushThreshold) WriteOut();
     }
 
     void WriteOut() {
-        if (FOut.empty()) return;
-        const int error = filesys::WriteAll(FSave.Descriptor(), FOut.data(), FOut.size());
-        FOut.clear();
+        if (FOut.Empty()) return;
+        const int error = filesys::WriteAll(FSave.Descriptor(), FOut.Data(), FOut.Size());
+        FOut.Clear();
         if (error != 0) Fail(error);
     }
 
     void Flush() {
         if (!CanWrite()) return;
-        if (FOut.size() >= kFlushThreshold) WriteOut();
+        if (FOut.Size() >= kFlushThreshold) WriteOut();
     }
 
     void Close() {
@@ -227,8 +227,7 @@ struct TTextFile::TImpl {
         if (FBrokenCode != 0) return Abandon();
         const int error = FSave.Commit();
         FMode = TMode::Closed;
-        FOut.clear();
-        FOut.shrink_to_fit();
+        FOut.Release();
         if (error != 0) RecordErrno(error, TOpening::ForWriting);
     }
 };
@@ -294,12 +293,12 @@ void TTextFile::WriteInt(std::int32_t value) {
 char* TTextFile::WriteRoom(std::size_t most) { return FImpl->WriteRoom(most); }
 char* TTextFile::WriteRoom(std::size_t most, std::size_t& untilHandOn) {
     char* const room = FImpl->WriteRoom(most);
-    const std::size_t buffered = FImpl->FOut.size();
+    const std::size_t buffered = FImpl->FOut.Size();
     untilHandOn = buffered < kFlushThreshold ? kFlushThreshold - buffered : 0;
     return room;
 }
 void TTextFile::Written(const char* end) {
-    FImpl->Written(static_cast<std::size_t>(end - FImpl->FOut.data()) - FImpl->FOut.size());
+    FImpl->Written(static_cast<std::size_t>(end - FImpl->FOut.Data()) - FImpl->FOut.Size());
 }
 void TTextFile::WriteLn() { FImpl->Write("\r\n"); }
 void TTextFile::Flush() { FImpl->Flush(); }

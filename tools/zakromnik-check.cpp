@@ -29,16 +29,16 @@
 
 namespace {
 
-constexpr int ExitLoaded = 0;
-constexpr int ExitLoadFailed = 1;
-constexpr int ExitTrouble = 2;
+constexpr int kExitLoaded = 0;
+constexpr int kExitLoadFailed = 1;
+constexpr int kExitTrouble = 2;
 
-constexpr std::string_view ProgramName = "zakromnik-check";
+constexpr std::string_view kProgramName = "zakromnik-check";
 
 // What the user reads when memory runs out, in place of a library's text.
-constexpr std::string_view OutOfMemory = "Недостаточно памяти.";
+constexpr std::string_view kOutOfMemory = "Недостаточно памяти.";
 
-constexpr std::string_view Usage =
+constexpr std::string_view kUsage =
     "Usage: zakromnik-check [--sort] [--utf8] FILE\n"
     "\n"
     "Loads the goods file FILE as the register does (names and countries\n"
@@ -67,7 +67,7 @@ struct TOptions {
 };
 
 void Complain(std::string_view text) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(ProgramName.size()), ProgramName.data(),
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kProgramName.size()), kProgramName.data(),
                  static_cast<int>(text.size()), text.data());
 }
 
@@ -119,8 +119,8 @@ bool WriteOut(std::string_view bytes) { return std::fwrite(bytes.data(), 1, byte
 // record formatter, to standard output in blocks of about 64 KiB; with
 // utf8, each block is turned into UTF-8 on its way out.
 bool WriteRecords(const TGoods& goods, bool utf8) {
-    constexpr std::size_t BlockSize = kWriteBlockSize;
-    std::vector<char> block(BlockSize + TGood::RecordRoom);
+    constexpr std::size_t kBlockSize = kWriteBlockSize;
+    std::vector<char> block(kBlockSize + TGood::kRecordRoom);
     char* at = block.data();
     bool written = true;
     const auto writeOut = [&] {
@@ -130,7 +130,7 @@ bool WriteRecords(const TGoods& goods, bool utf8) {
     };
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         at = goods.Get(i).FormatRecord(at);
-        if (at >= block.data() + BlockSize) writeOut();
+        if (at >= block.data() + kBlockSize) writeOut();
     }
     writeOut();
     return std::fflush(stdout) == 0 && written;
@@ -192,33 +192,33 @@ void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, cons
 int Check(const TOptions& options) {
     if (IsFolder(options.Path)) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
-        return ExitTrouble;
+        return kExitTrouble;
     }
     // The load opens the file, once; a FIFO or a device would answer a
     // second open differently from the first, or not at all.
     TTextFile file;
     file.Assign(options.Path);
     TGoods goods;
-    int status = ExitLoaded;
+    int status = kExitLoaded;
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
         if (FailedToOpen(error, goods)) {
             Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
-            return ExitTrouble;
+            return kExitTrouble;
         }
         ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, &options.Path);
-        status = ExitLoadFailed;
+        status = kExitLoadFailed;
     } catch (const std::bad_alloc&) {
         // The goods read so far are still whole: they go out as after any
         // other failure part way. The file's encoding is not to blame.
-        ReportLoadFailure(std::string(OutOfMemory), goods, nullptr);
-        status = ExitLoadFailed;
+        ReportLoadFailure(std::string(kOutOfMemory), goods, nullptr);
+        status = kExitLoadFailed;
     }
-    if (status == ExitLoaded && options.Sort) goods.SortByCountry();
+    if (status == kExitLoaded && options.Sort) goods.SortByCountry();
     if (!WriteRecords(goods, options.Utf8)) {
         Complain("cannot write to standard output");
-        return ExitTrouble;
+        return kExitTrouble;
     }
     return status;
 }
@@ -231,17 +231,17 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         const std::optional<TOptions> options = ParseArguments(argc, argv);
-        if (!options) return ExitTrouble;
-        if (options->Help) return WriteToStandardOutput(Usage) ? ExitLoaded : ExitTrouble;
+        if (!options) return kExitTrouble;
+        if (options->Help) return WriteToStandardOutput(kUsage) ? kExitLoaded : kExitTrouble;
         if (options->Version) {
-            return WriteToStandardOutput("zakromnik-check " ZAK_VERSION "\n") ? ExitLoaded : ExitTrouble;
+            return WriteToStandardOutput("zakromnik-check " ZAK_VERSION "\n") ? kExitLoaded : kExitTrouble;
         }
         return Check(*options);
     } catch (const std::bad_alloc&) {
-        Complain(OutOfMemory);
-        return ExitTrouble;
+        Complain(kOutOfMemory);
+        return kExitTrouble;
     } catch (const std::exception& error) {
         Complain(std::string("unexpected failure: ") + cp1251::ToUtf8(error.what()));
-        return ExitTrouble;
+        return kExitTrouble;
     }
 }

@@ -137,7 +137,7 @@ std::string RecordOf(const TGood& good) {
 }
 
 std::string Formatted(const TGood& good) {
-    std::string room(TGood::RecordRoom, '\0');
+    std::string room(TGood::kRecordRoom, '\0');
     const char* const end = good.FormatRecord(room.data());
     return room.substr(0, static_cast<std::size_t>(end - room.data()));
 }

@@ -49,7 +49,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-struct CaseName {
+struct TCaseName {
     template <typename TCase>
     std::string operator()(const ::testing::TestParamInfo<TCase>& test) const {
         return test.param.Name;
@@ -128,7 +128,7 @@ TEST_P(GoodsFileEndMark, LoadsUpToTheMarkAndKeepsWhatFollows) {
     EXPECT_FALSE(fs::exists(FPath + ".bak.1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileEndMark, ::testing::ValuesIn(EndMarkCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileEndMark, ::testing::ValuesIn(EndMarkCases()), TCaseName());
 
 // ---- a goods.txt that is no regular file -------------------------------------------
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileSpecial,
                                            TSpecialCase{"LinkToDevZero", &LinkToDevZero},
                                            TSpecialCase{"LinkToDevNull", &LinkToDevNull},
                                            TSpecialCase{"Socket", &MakeSocket}),
-                         CaseName());
+                         TCaseName());
 
 // ---- lines that run to gigabytes --------------------------------------------------
 
@@ -274,6 +274,6 @@ TEST_P(GoodsFileHugeLine, LoadsInBoundedMemory) {
     EXPECT_EXIT(LoadUnderAMemoryLimit(FPath), ::testing::ExitedWithCode(0), GetParam().Outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileHugeLine, ::testing::ValuesIn(HugeCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GoodsFileHugeLine, ::testing::ValuesIn(HugeCases()), TCaseName());
 
 }  // namespace

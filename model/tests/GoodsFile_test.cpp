@@ -147,7 +147,7 @@ TEST_P(GoodsFileLoads, GivesTheGoodsAndTheMessage) {
     EXPECT_FALSE(FFile.IsOpen());
 }
 
-const std::string Tea = Record("Чай", "Индия", "3");
+const std::string kTea = Record("Чай", "Индия", "3");
 
 TLoadCase Quantity(const char* title, const char* line, const char* goods, const char* message = "") {
     return TLoadCase{title, Cp("Чай\r\nИндия\r\n") + line + "\r\n", goods, message};
@@ -156,19 +156,19 @@ TLoadCase Quantity(const char* title, const char* line, const char* goods, const
 INSTANTIATE_TEST_SUITE_P(
     Files, GoodsFileLoads,
     ::testing::Values(
-        TLoadCase{"NoFinalLineEnd", Tea + Cp("Кофе\r\nКения\r\n5"), "Чай/Индия/3 Кофе/Кения/5 ", ""},
+        TLoadCase{"NoFinalLineEnd", kTea + Cp("Кофе\r\nКения\r\n5"), "Чай/Индия/3 Кофе/Кения/5 ", ""},
         TLoadCase{"LineFeedsOnly", Cp("Чай\nИндия\n3\nКофе\nКения\n5\n"), "Чай/Индия/3 Кофе/Кения/5 ", ""},
         TLoadCase{"LoneCarriageReturnLeftOut", Cp("Ч\rай\r\nИндия\r\n3\r\n"), "Чай/Индия/3 ", ""},
-        TLoadCase{"Byte26AfterTheLastRecord", Tea + "\x1a" + Tea, "Чай/Индия/3 ", ""},
-        TLoadCase{"Byte26InsideAName", Tea + Cp("Ко") + "\x1a" + Cp("фе\r\nКения\r\n5\r\n"), "Чай/Индия/3 ",
+        TLoadCase{"Byte26AfterTheLastRecord", kTea + "\x1a" + kTea, "Чай/Индия/3 ", ""},
+        TLoadCase{"Byte26InsideAName", kTea + Cp("Ко") + "\x1a" + Cp("фе\r\nКения\r\n5\r\n"), "Чай/Индия/3 ",
                   "Строка пустая!"},
-        TLoadCase{"BlankLineAfterTheLastRecord", Tea + "\r\n", "Чай/Индия/3 ", "Строка пустая!"},
-        TLoadCase{"EndsAfterANameLine", Tea + Cp("Кофе\r\n"), "Чай/Индия/3 ", "Строка пустая!"},
-        TLoadCase{"EndsAfterACountryLine", Tea + Cp("Кофе\r\nКения\r\n"), "Чай/Индия/3 Кофе/Кения/0 ", ""},
-        TLoadCase{"LastQuantityLineBlank", Tea + Cp("Кофе\r\nКения\r\n  \r\n"), "Чай/Индия/3 Кофе/Кения/0 ", ""},
-        TLoadCase{"BlankLinesBeforeTheQuantity", Cp("Чай\r\nИндия\r\n\r\n \t\r\n\r\n42\r\n") + Tea,
+        TLoadCase{"BlankLineAfterTheLastRecord", kTea + "\r\n", "Чай/Индия/3 ", "Строка пустая!"},
+        TLoadCase{"EndsAfterANameLine", kTea + Cp("Кофе\r\n"), "Чай/Индия/3 ", "Строка пустая!"},
+        TLoadCase{"EndsAfterACountryLine", kTea + Cp("Кофе\r\nКения\r\n"), "Чай/Индия/3 Кофе/Кения/0 ", ""},
+        TLoadCase{"LastQuantityLineBlank", kTea + Cp("Кофе\r\nКения\r\n  \r\n"), "Чай/Индия/3 Кофе/Кения/0 ", ""},
+        TLoadCase{"BlankLinesBeforeTheQuantity", Cp("Чай\r\nИндия\r\n\r\n \t\r\n\r\n42\r\n") + kTea,
                   "Чай/Индия/42 Чай/Индия/3 ", ""},
-        TLoadCase{"BlankQuantityBeforeAnotherRecord", Cp("Чай\r\nИндия\r\n\r\n") + Tea, "", "Invalid numeric input"},
+        TLoadCase{"BlankQuantityBeforeAnotherRecord", Cp("Чай\r\nИндия\r\n\r\n") + kTea, "", "Invalid numeric input"},
         TLoadCase{"NumberReadBeforeTheNameIsChecked", Cp("\r\nИндия\r\nмного\r\n"), "", "Invalid numeric input"},
         TLoadCase{"NormalisedOnLoad", Cp("  сАХАР  \r\n бРАЗИЛИЯ\t\r\n120\r\n"), "Сахар/Бразилия/120 ", ""},
         TLoadCase{"NameOf33Letters", std::string(33, 'a') + Cp("\r\nИндия\r\n3\r\n"), "", "Слишком длинная строка!"},
@@ -230,11 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GoodsFileFailures,
     ::testing::Values(TWhereCase{"LastLineWithoutLineEnd", Cp("Чай\r\nИндия\r\n-3"), {1, 1, 3}},
                       TWhereCase{"LastLineWithLineEnd", Cp("Чай\r\nИндия\r\n-3\r\n"), {1, 1, 3}},
-                      TWhereCase{"EndsAfterANameLine", Tea + Cp("Кофе\r\n"), {2, 4, 4}},
-                      TWhereCase{"BlankLineAfterTheLastRecord", Tea + "\r\n", {2, 4, 4}},
-                      TWhereCase{"Byte26InsideAName", Tea + Cp("Ко") + "\x1a" + Tea, {2, 4, 4}},
+                      TWhereCase{"EndsAfterANameLine", kTea + Cp("Кофе\r\n"), {2, 4, 4}},
+                      TWhereCase{"BlankLineAfterTheLastRecord", kTea + "\r\n", {2, 4, 4}},
+                      TWhereCase{"Byte26InsideAName", kTea + Cp("Ко") + "\x1a" + kTea, {2, 4, 4}},
                       TWhereCase{"QuantityAfterBlankLines", Cp("Чай\r\nИндия\r\n\r\n\r\n-3\r\n"), {1, 1, 5}},
-                      TWhereCase{"NextNameTakenForTheQuantity", Cp("Чай\r\nИндия\r\n\r\n") + Tea, {1, 1, 4}}),
+                      TWhereCase{"NextNameTakenForTheQuantity", Cp("Чай\r\nИндия\r\n\r\n") + kTea, {1, 1, 4}}),
     [](const ::testing::TestParamInfo<TWhereCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 TEST_F(GoodsFile, FailureOutsideAnyRecordNamesNone) {
@@ -260,10 +260,10 @@ TEST_F(GoodsFile, SaveAfterAFailedLoadKeepsTheOriginalBytesAside) {
 }
 
 TEST_F(GoodsFile, SaveAfterASuccessfulLoadKeepsNoCopy) {
-    EXPECT_EQ(Load(Tea), "");
+    EXPECT_EQ(Load(kTea), "");
     FGoods.SaveToFile(FFile);
     EXPECT_FALSE(Exists(FPath + ".bak"));
-    EXPECT_EQ(ReadBytes(FPath), Tea);
+    EXPECT_EQ(ReadBytes(FPath), kTea);
 }
 
 TEST_F(GoodsFile, SaveNeverChangesTheCollection) {
@@ -272,7 +272,7 @@ TEST_F(GoodsFile, SaveNeverChangesTheCollection) {
     FGoods.SaveToFile(FFile);
     FGoods.SaveToFile(FFile);
     EXPECT_EQ(Listing(FGoods), "Чай/Индия/3 Рис/Китай/1 ");
-    EXPECT_EQ(ReadBytes(FPath), Tea + Record("Рис", "Китай", "1"));
+    EXPECT_EQ(ReadBytes(FPath), kTea + Record("Рис", "Китай", "1"));
 }
 
 TEST_F(GoodsFile, GoodNeverSetIsWrittenAsEmptyLinesThatDoNotReadBack) {
@@ -303,14 +303,14 @@ TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
 
 TEST_F(GoodsFile, ReadOnlyFileLoadsButIsNeverSaved) {
     if (asnobody::RerunAsNobody()) return;
-    WriteBytes(FPath, Tea);
+    WriteBytes(FPath, kTea);
     ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);
     FGoods.LoadFromFile(FFile);
     EXPECT_EQ(Listing(FGoods), "Чай/Индия/3 ");
     FGoods.Add(MakeGood("Рис", "Китай", 1));
     EXPECT_EQ(MessageOf([&] { FGoods.SaveToFile(FFile); }), "File access denied");
     EXPECT_EQ(MessageOf([&] { FGoods.SaveToFile(FFile); }), "File access denied");
-    EXPECT_EQ(ReadBytes(FPath), Tea);
+    EXPECT_EQ(ReadBytes(FPath), kTea);
     EXPECT_EQ(FGoods.Count(), 2);
 }
 
@@ -318,14 +318,14 @@ TEST_F(GoodsFile, ReadOnlyFileLoadsButIsNeverSaved) {
 // entered afterwards.
 TEST_F(GoodsFile, FileThatCannotBeReadIsNeverOverwritten) {
     if (asnobody::RerunAsNobody()) return;
-    WriteBytes(FPath, Tea);
+    WriteBytes(FPath, kTea);
     ASSERT_EQ(::chmod(FPath.c_str(), 0200), 0);
     EXPECT_EQ(MessageOf([&] { FGoods.LoadFromFile(FFile); }), "File access denied");
     EXPECT_EQ(FGoods.Count(), 0);
     FGoods.Add(MakeGood("Рис", "Китай", 1));
     EXPECT_EQ(MessageOf([&] { FGoods.SaveToFile(FFile); }), "File access denied");
     ASSERT_EQ(::chmod(FPath.c_str(), 0600), 0);
-    EXPECT_EQ(ReadBytes(FPath), Tea);
+    EXPECT_EQ(ReadBytes(FPath), kTea);
     EXPECT_FALSE(Exists(FPath + ".bak"));
 }
 

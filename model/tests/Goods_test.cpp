@@ -17,7 +17,7 @@ using goods_testing::MessageOf;
 
 namespace {
 
-const char* const OutOfRange = "Индекс выходит за пределы массива!";
+const char* const kOutOfRange = "Индекс выходит за пределы массива!";
 
 // A register of goods named A, B, C... each from its own country and of its
 // own quantity, and copies of its goods, to tell that every good keeps all
@@ -47,7 +47,7 @@ protected:
 TEST(Goods, CreatedEmpty) {
     TGoods goods(0);
     EXPECT_EQ(goods.Count(), 0);
-    EXPECT_EQ(MessageOf([&] { goods.Get(1); }), OutOfRange);
+    EXPECT_EQ(MessageOf([&] { goods.Get(1); }), kOutOfRange);
     EXPECT_TRUE(goods.GetCountries().empty());
 }
 
@@ -68,9 +68,9 @@ TEST(Goods, CreatedWithNewGoods) {
 }
 
 TEST_F(GoodsABC, GetChecksTheBounds) {
-    EXPECT_EQ(MessageOf([&] { FGoods.Get(0); }), OutOfRange);
-    EXPECT_EQ(MessageOf([&] { FGoods.Get(4); }), OutOfRange);
-    EXPECT_EQ(MessageOf([&] { FGoods.Get(-2147483647 - 1); }), OutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(0); }), kOutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(4); }), kOutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(-2147483647 - 1); }), kOutOfRange);
     EXPECT_EQ(FGoods.Get(3), FAdded[2]);
 }
 
@@ -88,7 +88,7 @@ TEST_F(GoodsABC, PutOutOfRangeChangesNothingAndTheCallerKeepsTheGood) {
     for (const std::int32_t position : {0, 4}) {
         TGood good = MakeGood("New", "Land", 2);
         const TGood passed = good;
-        EXPECT_EQ(MessageOf([&] { FGoods.Put(position, std::move(good)); }), OutOfRange);
+        EXPECT_EQ(MessageOf([&] { FGoods.Put(position, std::move(good)); }), kOutOfRange);
         EXPECT_EQ(good, passed) << "position " << position;
         EXPECT_EQ(Names(), "ABC");
         EXPECT_EQ(FGoods.Count(), 3);
@@ -105,14 +105,14 @@ TEST_F(GoodsABC, DeleteFirstClosesTheGap) {
 TEST_F(GoodsABC, DeleteLast) {
     FGoods.Delete(3);
     EXPECT_EQ(Names(), "AB");
-    EXPECT_EQ(MessageOf([&] { FGoods.Get(3); }), OutOfRange);
+    EXPECT_EQ(MessageOf([&] { FGoods.Get(3); }), kOutOfRange);
 }
 
 // Not checked at all once: a wrong position freed a good that was not
 // there. Now it is refused like a wrong Get.
 TEST_F(GoodsABC, DeleteOutOfRangeIsRefusedAndChangesNothing) {
     for (const std::int32_t position : {0, 4, -1}) {
-        EXPECT_EQ(MessageOf([&] { FGoods.Delete(position); }), OutOfRange) << position;
+        EXPECT_EQ(MessageOf([&] { FGoods.Delete(position); }), kOutOfRange) << position;
         EXPECT_EQ(Names(), "ABC");
     }
 }
@@ -170,12 +170,12 @@ TEST(Goods, ManyCountriesAlikeAtBothEnds) {
 // first met at a random place and met again far before and after, so that
 // only the order of first appearance over the whole register is right.
 TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
-    constexpr int Goods = 600000;
+    constexpr int kGoods = 600000;
     std::mt19937 random(20261222);
     TGoods goods;
     TStringArray expected;
     std::unordered_set<std::string> seen;
-    for (int i = 0; i < Goods; ++i) {
+    for (int i = 0; i < kGoods; ++i) {
         // Up to 3,000 countries, the newer ones rarer at first.
         const int known = 1 + i / 200;
         std::uniform_int_distribution<int> pick(0, std::min(known, 3000) - 1);
@@ -194,23 +194,23 @@ TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
 // goods on); every good keeps its fields through each move, a deletion and
 // the sort's own large blocks.
 TEST(Goods, GoodsKeptAsTheirStorageGrowsPastMappedBlocks) {
-    constexpr int Goods = 200000;
+    constexpr int kGoods = 200000;
     TGoods goods;
     auto nameOf = [](int i) { return "Товар " + std::to_string(i); };
-    for (int i = 0; i < Goods; ++i) goods.Add(MakeGood(nameOf(i), i % 2 == 0 ? "Бразилия" : "Австрия", i));
+    for (int i = 0; i < kGoods; ++i) goods.Add(MakeGood(nameOf(i), i % 2 == 0 ? "Бразилия" : "Австрия", i));
     goods.Delete(1);
-    ASSERT_EQ(goods.Count(), Goods - 1);
-    for (int i = 1; i < Goods; ++i) {
+    ASSERT_EQ(goods.Count(), kGoods - 1);
+    for (int i = 1; i < kGoods; ++i) {
         const TGood& good = goods.Get(i);
         ASSERT_EQ(good.Quantity(), i);
         ASSERT_EQ(std::string(good.Name()), Cp(nameOf(i)));
     }
     goods.SortByCountry();
     EXPECT_EQ(std::string(goods.Get(1).Country()), Cp("Австрия"));
-    EXPECT_EQ(std::string(goods.Get(Goods - 1).Country()), Cp("Бразилия"));
+    EXPECT_EQ(std::string(goods.Get(kGoods - 1).Country()), Cp("Бразилия"));
     std::int64_t sum = 0;
-    for (int i = 1; i < Goods; ++i) sum += goods.Get(i).Quantity();
-    EXPECT_EQ(sum, std::int64_t{Goods} * (Goods - 1) / 2);
+    for (int i = 1; i < kGoods; ++i) sum += goods.Get(i).Quantity();
+    EXPECT_EQ(sum, std::int64_t{kGoods} * (kGoods - 1) / 2);
 }
 
 struct TInArrayCase {

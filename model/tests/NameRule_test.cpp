@@ -124,8 +124,8 @@ TEST_P(NameRuleCases, NormalisesOrRefuses) {
     }
 }
 
-const std::string Letters32 = Cp("абвгдеёжзийклмнопрстуфхцчшщъыьэю");
-const std::string Latin33(33, 'a');
+const std::string kLetters32 = Cp("абвгдеёжзийклмнопрстуфхцчшщъыьэю");
+const std::string kLatin33(33, 'a');
 
 // The texts below that start with a literal append to it: a literal + a
 // temporary string makes GCC 12 at -O3 warn falsely (-Wrestrict).
@@ -136,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"TrimsAndNormalises", Cp("  сАХАР\t"), Cp("Сахар"), ""}, TNameCase{"Empty", "", "", "Строка пустая!"},
         TNameCase{"BlanksOnly", " \t\r\n \x01\x1f ", "", "Строка пустая!"},
         TNameCase{"LongBlanksOnly", std::string(100, ' '), "", "Строка пустая!"},
-        TNameCase{"ThirtyTwoBetweenBlanks", "   " + Letters32 + "\t\t", Cp("А") + Letters32.substr(1), ""},
+        TNameCase{"ThirtyTwoBetweenBlanks", "   " + kLetters32 + "\t\t", Cp("А") + kLetters32.substr(1), ""},
         TNameCase{"ThirtyTwoThenSpace", std::string(32, 'b') + " ", std::string("B").append(31, 'b'), ""},
-        TNameCase{"ThirtyThreeLetters", Latin33, "", "Слишком длинная строка!"},
-        TNameCase{"ThirtyThreeBetweenBlanks", "  " + Latin33 + "  ", "", "Слишком длинная строка!"},
+        TNameCase{"ThirtyThreeLetters", kLatin33, "", "Слишком длинная строка!"},
+        TNameCase{"ThirtyThreeBetweenBlanks", "  " + kLatin33 + "  ", "", "Слишком длинная строка!"},
         TNameCase{"SingleCyrillic", Cp("я"), Cp("Я"), ""}, TNameCase{"SingleDigit", "7", "7", ""},
         TNameCase{"DigitFirst", Cp("7 ОЗЁР"), Cp("7 озЁр"), ""}, TNameCase{"SmallYoFirst", Cp("ёлка"), Cp("ёлка"), ""},
         TNameCase{"CapitalYoFirst", Cp("ЁЛКА"), Cp("Ёлка"), ""}, TNameCase{"LatinSmall", "usa", "Usa", ""},

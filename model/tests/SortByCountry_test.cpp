@@ -113,31 +113,31 @@ TGoods& Fill(TGoods& goods, const std::vector<const char*>& countries) {
 
 // Normalised countries with ties, prefixes, Latin, Ё/ё and high bytes, plus
 // the empty country of a good whose country was never set.
-const std::vector<std::string> CountryPool = {"",
-                                              Cp("А"),
-                                              Cp("Аа"),
-                                              Cp("Ааа"),
-                                              Cp("Б"),
-                                              Cp("Гвинея"),
-                                              Cp("Гвинея-бисау"),
-                                              Cp("Ёж"),
-                                              Cp("ёж"),
-                                              "Usa",
-                                              "U",
-                                              "7",
-                                              Cp("Я"),
-                                              Cp("Яя"),
-                                              "\xff",
-                                              "\xa0"
-                                              "x",
-                                              "\x7f",
-                                              Cp("Китай"),
-                                              Cp("Индия")};
+const std::vector<std::string> kCountryPool = {"",
+                                               Cp("А"),
+                                               Cp("Аа"),
+                                               Cp("Ааа"),
+                                               Cp("Б"),
+                                               Cp("Гвинея"),
+                                               Cp("Гвинея-бисау"),
+                                               Cp("Ёж"),
+                                               Cp("ёж"),
+                                               "Usa",
+                                               "U",
+                                               "7",
+                                               Cp("Я"),
+                                               Cp("Яя"),
+                                               "\xff",
+                                               "\xa0"
+                                               "x",
+                                               "\x7f",
+                                               Cp("Китай"),
+                                               Cp("Индия")};
 
 std::unique_ptr<TGoods> RandomGoodsFrom(std::mt19937& random, std::size_t count, const std::vector<std::string>& pool);
 
 std::unique_ptr<TGoods> RandomGoods(std::mt19937& random, std::size_t count, std::size_t countries) {
-    std::vector<std::string> pool = CountryPool;
+    std::vector<std::string> pool = kCountryPool;
     std::shuffle(pool.begin(), pool.end(), random);
     pool.resize(std::min(countries, pool.size()));
     return RandomGoodsFrom(random, count, pool);
@@ -224,7 +224,7 @@ TEST(SortByCountry, MatchesTheExchangeSortOnTinyRegisters) {
 
 TEST(SortByCountry, MatchesTheExchangeSortOnLargeRegisters) {
     std::mt19937 random(1251);
-    for (const std::size_t countries : {std::size_t{1}, std::size_t{2}, std::size_t{5}, CountryPool.size()}) {
+    for (const std::size_t countries : {std::size_t{1}, std::size_t{2}, std::size_t{5}, kCountryPool.size()}) {
         auto goods = RandomGoods(random, 2000, countries);
         SCOPED_TRACE(std::to_string(countries) + " countries");
         ExpectSameAsExchangeSort(*goods);
@@ -241,7 +241,7 @@ TEST(SortByCountry, MatchesTheExchangeSortWhenSortedTwice) {
 TEST(SortByCountry, TheQueueOracleIsTheExchangeSort) {
     std::mt19937 random(31);
     std::uniform_int_distribution<std::size_t> count(0, 120);
-    std::uniform_int_distribution<std::size_t> countries(1, CountryPool.size());
+    std::uniform_int_distribution<std::size_t> countries(1, kCountryPool.size());
     for (int round = 0; round < 400; ++round) {
         auto goods = RandomGoods(random, count(random), countries(random));
         ASSERT_EQ(QueueSorted(Positions(*goods)), ExchangeSorted(Positions(*goods))) << "round " << round;
@@ -252,7 +252,7 @@ TEST(SortByCountry, TheQueueOracleIsTheExchangeSort) {
 // or nearly all one.
 TEST(SortByCountry, MatchesTheQueueOracleOnLongRegisters) {
     std::mt19937 random(2026);
-    std::vector<std::string> pool = CountryPool;
+    std::vector<std::string> pool = kCountryPool;
     for (int i = 0; pool.size() < 160; ++i) pool.push_back(Cp("Страна ") + std::to_string(i * 37 % 1000));
     std::vector<std::string> skewed(400, Cp("Китай"));
     skewed.insert(skewed.end(), pool.begin(), pool.end());
@@ -309,7 +309,7 @@ class SortByCountrySize : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(GetParam()));
-    for (const std::size_t countries : {std::size_t{2}, std::size_t{7}, CountryPool.size()}) {
+    for (const std::size_t countries : {std::size_t{2}, std::size_t{7}, kCountryPool.size()}) {
         auto goods = RandomGoods(random, GetParam(), countries);
         const std::vector<TGood> expected = QueueSorted(Positions(*goods));
         goods->SortByCountry();

@@ -36,7 +36,7 @@ using filesys::TSysOverride;
 using namespace sys_faults;
 
 // Names the instances of a table after its cases.
-struct CaseName {
+struct TCaseName {
     template <typename TCase>
     std::string operator()(const ::testing::TestParamInfo<TCase>& test) const {
         return test.param.Name;
@@ -88,7 +88,7 @@ struct TLinesCase {
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 
 // Lines that fall across the reader's 1 MiB blocks.
-const std::size_t Block = std::size_t{1} << 20;
+const std::size_t kBlock = std::size_t{1} << 20;
 
 std::vector<TLinesCase> LinesCases() {
     return {
@@ -116,11 +116,11 @@ std::vector<TLinesCase> LinesCases() {
          {"\xEF\xBB\xBF"
           "a"}},
         {"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-        {"CrLfAcrossBlocks", Repeat(' ', Block - 2) + "a\r\ny", {"a", "y"}},
-        {"LfStartsBlock", Repeat(' ', Block - 1) + "a\ny", {"a", "y"}},
+        {"CrLfAcrossBlocks", Repeat(' ', kBlock - 2) + "a\r\ny", {"a", "y"}},
+        {"LfStartsBlock", Repeat(' ', kBlock - 1) + "a\ny", {"a", "y"}},
         {"Byte26InSecondBlock",
-         Repeat(' ', Block + 4) + "w\x1a"
-                                  "z",
+         Repeat(' ', kBlock + 4) + "w\x1a"
+                                   "z",
          {"w"}},
         // A line is read as the name rule needs it: blanks (bytes 0 to 32)
         // at either end are dropped, the text is cut after kLineTextKept
@@ -129,7 +129,7 @@ std::vector<TLinesCase> LinesCases() {
         {"LoneCrInsideBlanks", "a \r b\r\n", {"a  b"}},
         {"TextOfKeptLength", Repeat('x', kLineTextKept) + "\r\n", {Repeat('x', kLineTextKept)}},
         {"LongerTextCut", Repeat('x', kLineTextKept + 1) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
-        {"LongLineAcrossBlocksCut", Repeat('x', 3 * Block + 17) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
+        {"LongLineAcrossBlocksCut", Repeat('x', 3 * kBlock + 17) + "\r\ny", {Repeat('x', kLineTextKept), "y"}},
         {"BlanksInsideUpToKeptLength",
          "a" + Repeat(' ', kLineTextKept - 2) + "b\r\n",
          {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
@@ -137,11 +137,11 @@ std::vector<TLinesCase> LinesCases() {
          "a" + Repeat(' ', kLineTextKept - 1) + "b\r\n",
          {"a" + Repeat(' ', kLineTextKept - 2) + "b"}},
         {"TextAfterBlanksAcrossBlocks",
-         "a" + Repeat('\0', 2 * Block) + "b\r\nc",
+         "a" + Repeat('\0', 2 * kBlock) + "b\r\nc",
          {"a" + std::string(kLineTextKept - 2, '\0') + "b", "c"}},
         {"BlankInsideAtTheCut", Repeat('x', kLineTextKept - 1) + " yz\r\n", {Repeat('x', kLineTextKept - 1) + "z"}},
-        {"TrailingBlanksAcrossBlocks", "a" + Repeat('\0', 2 * Block) + "\r\nb", {"a", "b"}},
-        {"BlanksOnlyAcrossBlocks", Repeat(' ', 2 * Block) + "\r\nb", {"", "b"}},
+        {"TrailingBlanksAcrossBlocks", "a" + Repeat('\0', 2 * kBlock) + "\r\nb", {"a", "b"}},
+        {"BlanksOnlyAcrossBlocks", Repeat(' ', 2 * kBlock) + "\r\nb", {"", "b"}},
     };
 }
 
@@ -171,7 +171,7 @@ TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()), TCaseName());
 
 // Reading at the end of the data, whether the file ends or a byte 26 ends
 // it, gives empty lines and zeros, and never an error.
@@ -349,7 +349,7 @@ TEST_P(TextFileNumbers, ReadsTheNumberOfTheRules) {
     file.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases()), TCaseName());
 
 // ---- writing ---------------------------------------------------------------------
 
@@ -682,7 +682,7 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(FailureCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Injected, TextFileSaveFailure, ::testing::ValuesIn(FailureCases()), TCaseName());
 
 // A write that the system takes in small pieces still writes every byte.
 TEST_F(TextFileTest, ShortWritesAreContinued) {
@@ -922,7 +922,7 @@ TEST_F(TextFileTest, PreserveKeepsCopiesUnderFreshNames) {
 
 // The copy exists once Rewrite returns, even when the save goes no further.
 TEST_F(TextFileTest, PreserveCopiesBeforeAnythingIsWritten) {
-    const std::string old = std::string("x\x1a", 2) + Repeat('y', 3 * Block);
+    const std::string old = std::string("x\x1a", 2) + Repeat('y', 3 * kBlock);
     WriteBytes(Goods(), old);
     TTextFile file;
     file.Assign(Goods());

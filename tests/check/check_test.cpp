@@ -272,7 +272,7 @@ TEST_P(CheckToolFails, WritesTheGoodsBeforeTheFailureAndSaysWhere) {
     EXPECT_EQ(run.Err, GetParam().Message + "\n" + GetParam().Where + "\n");
 }
 
-const std::string RecordThreeOnLines7To9 =
+const std::string kRecordThreeOnLines7To9 =
     "Record 3 failed; it starts on line 7 of the file and was read on lines 7 to 9.";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,24 +281,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"),
                                    {},
                                    "Слишком длинная строка!",
-                                   RecordThreeOnLines7To9},
+                                   kRecordThreeOnLines7To9},
                       TFailureCase{"NameTooLongSorted",
                                    Cp(std::string(33, 'x') + "\r\nИндия\r\n4\r\n"),
                                    {"--sort"},
                                    "Слишком длинная строка!",
-                                   RecordThreeOnLines7To9},
+                                   kRecordThreeOnLines7To9},
                       TFailureCase{
-                          "BlankCountry", Cp("Рис\r\n   \r\n4\r\n"), {}, "Строка пустая!", RecordThreeOnLines7To9},
+                          "BlankCountry", Cp("Рис\r\n   \r\n4\r\n"), {}, "Строка пустая!", kRecordThreeOnLines7To9},
                       TFailureCase{"NegativeQuantity",
                                    Cp("Рис\r\nИндия\r\n-3\r\n"),
                                    {},
                                    "Количество не может быть отрицательным!",
-                                   RecordThreeOnLines7To9},
+                                   kRecordThreeOnLines7To9},
                       TFailureCase{"QuantityNotANumber",
                                    Cp("Рис\r\nИндия\r\n12abc\r\n"),
                                    {},
                                    "Invalid numeric input",
-                                   RecordThreeOnLines7To9}),
+                                   kRecordThreeOnLines7To9}),
     [](const ::testing::TestParamInfo<TFailureCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // The failing quantity is on the last line, which has no line end: the

@@ -13,7 +13,7 @@
 
 namespace crash_register {
 
-inline constexpr std::int32_t GoodsCount = 200000;
+inline constexpr std::int32_t kGoodsCount = 200000;
 
 // 'A' or 'B'.
 inline std::unique_ptr<TGoods> Make(char which) {
@@ -22,7 +22,7 @@ inline std::unique_ptr<TGoods> Make(char which) {
         cp1251::FromUtf8("Вьетнам"), cp1251::FromUtf8("Перу"),  cp1251::FromUtf8("Чили")};
     const std::string stem = cp1251::FromUtf8(which == 'A' ? "Товар " : "Изделие номер ");
     auto goods = std::make_unique<TGoods>();
-    const std::int32_t count = which == 'A' ? GoodsCount : GoodsCount + 1;
+    const std::int32_t count = which == 'A' ? kGoodsCount : kGoodsCount + 1;
     for (std::int32_t i = 1; i <= count; ++i) {
         TGood good;
         good.SetName(stem + std::to_string(i));

@@ -48,10 +48,10 @@ namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
 // The whole run must stay well inside the test's time limit.
-constexpr auto TimeBudget = std::chrono::seconds(45);
-constexpr int WaitMilliseconds = 30000;
-constexpr int CalibrationSaves = 3;
-constexpr int Lanes = 4;
+constexpr auto kTimeBudget = std::chrono::seconds(45);
+constexpr int kWaitMilliseconds = 30000;
+constexpr int kCalibrationSaves = 3;
+constexpr int kLanes = 4;
 
 std::uint64_t SeedOfThisRun() {
     if (const char* given = std::getenv("ZAK_CRASH_SEED")) return std::strtoull(given, nullptr, 10);
@@ -124,7 +124,7 @@ public:
 private:
     bool Read(char& byte) {
         struct pollfd ready = {FReports, POLLIN, 0};
-        return ::poll(&ready, 1, WaitMilliseconds) > 0 && ::read(FReports, &byte, 1) == 1;
+        return ::poll(&ready, 1, kWaitMilliseconds) > 0 && ::read(FReports, &byte, 1) == 1;
     }
 
     [[noreturn]] static void Die(const char* what) {
@@ -178,7 +178,7 @@ private:
     // save is a change.
     void KillAtRandom(TClock::time_point start) {
         std::uniform_int_distribution<std::int64_t> delay(0, 2 * KillWindowMicroseconds());
-        while (FKills < FKillsWanted && FFaults.empty() && TClock::now() - start < TimeBudget) {
+        while (FKills < FKillsWanted && FFaults.empty() && TClock::now() - start < kTimeBudget) {
             const pid_t saver = FProgram->StartSaver(FHeld == 'A' ? 'B' : 'A');
             if (saver == 0) return Fault("the saver did not start");
             std::this_thread::sleep_for(std::chrono::microseconds(delay(FRandom)));
@@ -216,7 +216,7 @@ private:
     // The time that keeping the copy takes: a save that keeps it and stops.
     bool TimeTheCopy() {
         const auto from = TClock::now();
-        for (int copy = 0; copy < CalibrationSaves; ++copy) {
+        for (int copy = 0; copy < kCalibrationSaves; ++copy) {
             TTextFile file;
             file.Assign(FGoodsPath);
             file.PreserveOnNextRewrite();
@@ -225,7 +225,7 @@ private:
             file.Discard();
         }
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from);
-        FCopyMicroseconds = std::max<std::int64_t>(1, took.count() / CalibrationSaves);
+        FCopyMicroseconds = std::max<std::int64_t>(1, took.count() / kCalibrationSaves);
         for (const auto& entry : fs::directory_iterator(FFolder)) {
             if (entry.path().filename() != "goods.txt") fs::remove(entry.path());
         }
@@ -240,11 +240,11 @@ private:
         const pid_t saver = FProgram->StartSaver('B');
         if (saver == 0) return Fail("the saver did not start");
         const auto from = TClock::now();
-        for (int save = 0; save < CalibrationSaves; ++save) {
+        for (int save = 0; save < kCalibrationSaves; ++save) {
             if (FProgram->NextReport() != 's') return Fail("the saver did not complete its saves");
         }
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from);
-        FSaveMicroseconds = std::max<std::int64_t>(1, took.count() / CalibrationSaves);
+        FSaveMicroseconds = std::max<std::int64_t>(1, took.count() / kCalibrationSaves);
         AfterKill(FProgram->Kill(saver));
         return true;
     }
@@ -324,7 +324,7 @@ private:
         std::printf(
             "crash lane %d: %d kills of savers of %d goods in %lld ms; a save takes %lld us, the kills fall "
             "0..%lld us after the first save's start\n",
-            FLane, FKills, crash_register::GoodsCount, static_cast<long long>(ms),
+            FLane, FKills, crash_register::kGoodsCount, static_cast<long long>(ms),
             static_cast<long long>(FSaveMicroseconds), static_cast<long long>(2 * FSaveMicroseconds));
         std::printf(
             "crash lane %d: goods.txt held A after %d kills and B after %d; %d kills left a temporary beside "
@@ -385,13 +385,13 @@ int main(int argc, char** argv) {
 
     const auto start = TClock::now();
     std::vector<std::unique_ptr<TCrashRun>> lanes;
-    for (int lane = 0; lane < Lanes; ++lane) {
-        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + Lanes - 1) / Lanes,
+    for (int lane = 0; lane < kLanes; ++lane) {
+        lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + kLanes - 1) / kLanes,
                                                     seed + static_cast<std::uint64_t>(lane), lane, backup));
     }
-    std::vector<char> passed(Lanes, 0);
+    std::vector<char> passed(kLanes, 0);
     std::vector<std::thread> threads;
-    for (int lane = 0; lane < Lanes; ++lane) {
+    for (int lane = 0; lane < kLanes; ++lane) {
         threads.emplace_back(
             [&, lane] { passed[static_cast<std::size_t>(lane)] = lanes[static_cast<std::size_t>(lane)]->Run(); });
     }

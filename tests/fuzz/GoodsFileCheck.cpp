@@ -49,7 +49,7 @@ const std::string& Negative() {
     static const std::string text = cp1251::FromUtf8("Количество не может быть отрицательным!");
     return text;
 }
-const std::string InvalidNumber = "Invalid numeric input";
+const std::string kInvalidNumber = "Invalid numeric input";
 
 bool Blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -170,7 +170,7 @@ TExpectedLoad ReadAsTheRulesSay(std::string_view bytes) {
         TExpectedGood good;
         const bool numberValid = reader.Number(good.Quantity);
         reader.SkipLine();
-        if (!numberValid) return load.Message = InvalidNumber, load;
+        if (!numberValid) return load.Message = kInvalidNumber, load;
         if (!ApplyNameRule(nameLine, good.Name, load.Message)) return load;
         if (!ApplyNameRule(countryLine, good.Country, load.Message)) return load;
         if (good.Quantity < 0) return load.Message = Negative(), load;

@@ -24,7 +24,8 @@ struct TOutcome {
     bool operator==(const TOutcome&) const = default;
 };
 
-char* toString(const TOutcome& outcome) {
+// Qt Test looks for this name to print a failed comparison.
+char* toString(const TOutcome& outcome) {  // NOLINT(readability-identifier-naming)
     return QTest::toString(QStringLiteral("dialog '%1', %2 bytes of goods, %3 countries")
                                .arg(outcome.Dialog)
                                .arg(outcome.File.size())

@@ -29,7 +29,7 @@
 
 namespace asnobody {
 
-inline constexpr const char* ChildMark = "ZAK_AS_NOBODY";
+inline constexpr const char* kChildMark = "ZAK_AS_NOBODY";
 
 inline std::string ThisProgram() {
     char buffer[PATH_MAX];
@@ -39,7 +39,7 @@ inline std::string ThisProgram() {
 
 inline bool RerunAsNobody() {
     if (::geteuid() != 0) return false;
-    if (std::getenv(ChildMark) != nullptr) {
+    if (std::getenv(kChildMark) != nullptr) {
         ADD_FAILURE() << "setpriv did not drop root";
         return true;
     }
@@ -48,7 +48,7 @@ inline bool RerunAsNobody() {
     // The child must not write the parent's report or run another shard.
     const std::string command =
         "env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
-        std::string(ChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" +
+        std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" +
         ThisProgram() + "' '--gtest_filter=" + filter + "' 2>&1";
     std::fflush(nullptr);
     FILE* pipe = ::popen(command.c_str(), "r");
