@@ -57,7 +57,7 @@ void TStringGrid::setModel(QAbstractItemModel* model) {
 
 int TStringGrid::ColCount() const { return model() != nullptr ? model()->columnCount() : 0; }
 
-int TStringGrid::RowCount() const { return kFixedRows + (model() != nullptr ? model()->rowCount() : 0); }
+int TStringGrid::RowCount() const { return kFixedRows + RowsInModel(); }
 
 void TStringGrid::SetRow(int row) {
     if (row < kFixedRows || row >= RowCount()) throw Exception("Grid index out of range");
@@ -224,6 +224,14 @@ int TStringGrid::RowsOnScreen() const { return std::max(1, viewport()->height() 
 
 int TStringGrid::RowsInModel() const { return model() != nullptr ? model()->rowCount() : 0; }
 
+// Past the last model row that shows, whole or in part.
+int TStringGrid::EndOfRowsShown() const {
+    return std::min(RowsInModel(), TopRow() + viewport()->height() / FRowHeight + 1);
+}
+
+// Past the column's right edge, in the viewport.
+int TStringGrid::ColumnEnd(int col) const { return FHeader->sectionViewportPosition(col) + FHeader->sectionSize(col); }
+
 int TStringGrid::ModelRowAt(int y) const {
     if (y < 0) return -1;
     const int row = TopRow() + y / FRowHeight;
@@ -277,26 +285,21 @@ bool TStringGrid::isIndexHidden(const QModelIndex&) const { return false; }
 // cursor move is to stay.
 QModelIndex TStringGrid::moveCursor(CursorAction, Qt::KeyboardModifiers) { return currentIndex(); }
 
-// Highlights the whole rows the rectangle touches.
-void TStringGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-    const QRect area = rect.normalized();
-    const int first = ModelRowAt(std::max(0, area.top()));
-    if (first < 0 || ColCount() == 0) return;
-    const int last = std::max(first, ModelRowAt(std::min(area.bottom(), viewport()->height() - 1)));
-    selectionModel()->select(QItemSelection(model()->index(first, 0), model()->index(last, ColCount() - 1)), command);
-}
+// Qt's own mouse and key handlers select through this; the grid's
+// handlers replace them and move the highlight themselves (SyncView).
+void TStringGrid::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
 
 QRegion TStringGrid::visualRegionForSelection(const QItemSelection& selection) const {
     QRegion region;
     const int top = TopRow();
-    const int end = top + RowsOnScreen() + 1;
+    const int end = EndOfRowsShown();
     for (const QItemSelectionRange& range : selection) {
         const int first = std::max(range.top(), top);
         const int last = std::min(range.bottom(), end - 1);
         if (first > last) continue;
         const int left = FHeader->sectionViewportPosition(range.left());
-        const int right = FHeader->sectionViewportPosition(range.right()) + FHeader->sectionSize(range.right());
-        region += QRect(left, (first - top) * FRowHeight, right - left, (last - first + 1) * FRowHeight);
+        region +=
+            QRect(left, (first - top) * FRowHeight, ColumnEnd(range.right()) - left, (last - first + 1) * FRowHeight);
     }
     return region;
 }
@@ -334,15 +337,14 @@ void TStringGrid::ColumnsResized() {
     viewport()->update();
 }
 
-// Tells a screen reader which cell has become current: the children of
-// the grid's accessible table are its cells row by row, the header row's
-// first.
+// Tells a screen reader which cell has become current.
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     viewport()->update(visualRect(previous));
     viewport()->update(visualRect(current));
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
         QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild((current.row() + kFixedRows) * ColCount() + current.column());
+        event.setChild(table->indexOfChild(table->tableInterface()->cellAt(current.row(), current.column())));
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -354,15 +356,13 @@ void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 void TStringGrid::paintEvent(QPaintEvent* event) {
     if (model() == nullptr) return;
     QPainter painter(viewport());
-    const int firstRow = TopRow();
-    const int endRow = std::min(RowsInModel(), firstRow + viewport()->height() / FRowHeight + 1);
-    PaintCells(painter, event->rect(), firstRow, endRow);
-    PaintGridLines(painter, event->rect(), firstRow, endRow);
-}
-
-void TStringGrid::PaintCells(QPainter& painter, const QRect& dirty, int firstRow, int endRow) {
     QStyleOptionViewItem base;
     initViewItemOption(&base);
+    PaintCells(painter, base, event->rect());
+    PaintGridLines(painter, base, event->rect());
+}
+
+void TStringGrid::PaintCells(QPainter& painter, QStyleOptionViewItem base, const QRect& dirty) {
     const bool active = isActiveWindow();
     if (base.state.testFlag(QStyle::State_Enabled)) {
         base.palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
@@ -372,7 +372,8 @@ void TStringGrid::PaintCells(QPainter& painter, const QRect& dirty, int firstRow
     }
     const QModelIndex current = currentIndex();
     const QItemSelectionModel* selection = selectionModel();
-    for (int row = firstRow; row < endRow; ++row) {
+    const int end = EndOfRowsShown();
+    for (int row = TopRow(); row < end; ++row) {
         for (int col = 0; col < ColCount(); ++col) {
             const QModelIndex index = model()->index(row, col);
             QStyleOptionViewItem option = base;
@@ -387,21 +388,19 @@ void TStringGrid::PaintCells(QPainter& painter, const QRect& dirty, int firstRow
 }
 
 // A line under each row and right of each column, as far as the cells go.
-void TStringGrid::PaintGridLines(QPainter& painter, const QRect& dirty, int firstRow, int endRow) {
+void TStringGrid::PaintGridLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& dirty) {
     if (ColCount() == 0) return;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     const auto color = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
     painter.setPen(QPen(QColor::fromRgba(color), 0));
-    const int right = std::min(
-        dirty.right(), FHeader->sectionViewportPosition(ColCount() - 1) + FHeader->sectionSize(ColCount() - 1) - 1);
-    const int bottom = std::min(dirty.bottom(), (endRow - firstRow) * FRowHeight - 1);
-    for (int row = firstRow; row < endRow; ++row) {
-        const int y = (row - firstRow + 1) * FRowHeight - 1;
+    const int rowsShown = EndOfRowsShown() - TopRow();
+    const int right = std::min(dirty.right(), ColumnEnd(ColCount() - 1) - 1);
+    const int bottom = std::min(dirty.bottom(), rowsShown * FRowHeight - 1);
+    for (int shown = 1; shown <= rowsShown; ++shown) {
+        const int y = shown * FRowHeight - 1;
         painter.drawLine(dirty.left(), y, right, y);
     }
     for (int col = 0; col < ColCount(); ++col) {
-        const int x = FHeader->sectionViewportPosition(col) + FHeader->sectionSize(col) - 1;
+        const int x = ColumnEnd(col) - 1;
         painter.drawLine(x, dirty.top(), x, bottom);
     }
 }

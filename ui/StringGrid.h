@@ -105,8 +105,10 @@ private:
     int RowsOnScreen() const;
     int RowsInModel() const;
     int ModelRowAt(int y) const;
-    void PaintCells(QPainter& painter, const QRect& dirty, int firstRow, int endRow);
-    void PaintGridLines(QPainter& painter, const QRect& dirty, int firstRow, int endRow);
+    int EndOfRowsShown() const;
+    int ColumnEnd(int col) const;
+    void PaintCells(QPainter& painter, QStyleOptionViewItem base, const QRect& dirty);
+    void PaintGridLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& dirty);
     void ColumnsResized();
     int RowAt(QPoint viewportPos) const;
     bool AskSelect(int row);
