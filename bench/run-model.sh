@@ -2,8 +2,8 @@
 # Builds the model benchmark in Release in its own build folder and runs it.
 # Arguments go to the benchmark: [GOODS [COUNTRIES]], 1000000 and 200 by
 # default. TMPDIR chooses where the register is made. The benchmark and the
-# tools it runs all run on one core (ZAK_BENCH_CPU, 0 by default): the figures are those of
-# the model's own work, whatever the machine has.
+# tools it runs all run on one core (ZAK_BENCH_CPU, 0 by default): the
+# figures are those of the model's own work, whatever the machine has.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZAK_BENCH_BUILD_DIR:-$here/build-bench}

@@ -203,10 +203,6 @@ void TGoods::Add(TGood&& good) { FItems.push_back(std::move(good)); }
 
 void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(IndexOf(i))); }
 
-// Gives exactly the order of the exchange sort: for i from 1 to Count - 1,
-// for j from i + 1 to Count, exchange the goods at i and j when the country
-// at i is greater. That sort is quadratic and not stable; this computes its
-// result country by country (see PlaceCountry) in O(n log n).
 // A number for each good, in storage of the goods' kind: four bytes for
 // each of a million goods come in 1,000 page faults in small pages. On one
 // core, zakromnik-check --sort on a million goods makes 570 page faults and
@@ -214,6 +210,10 @@ void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<
 // (best of seven).
 using TBulkNumbers = std::vector<std::uint32_t, TBulkAllocator<std::uint32_t>>;
 
+// Gives exactly the order of the exchange sort: for i from 1 to Count - 1,
+// for j from i + 1 to Count, exchange the goods at i and j when the country
+// at i is greater. That sort is quadratic and not stable; this computes its
+// result country by country (see PlaceCountry) in O(n log n).
 void TGoods::SortByCountry() {
     const std::size_t n = FItems.size();
     if (n < 2) return;

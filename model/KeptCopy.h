@@ -17,6 +17,7 @@ std::string CopyNameInSeries(const std::string& first, int number);
 // Copies everything that can be read from the descriptor, from where it
 // stands, to the temporary (a leftover under that name is replaced), with
 // the mode, then gives it the first free name of the series that begins
-// with first and syncs the folder. Sets made to that name. Returns 0 or the errno; on failure nothing of the copy
-// is left, neither the temporary nor a name of the series.
+// with first and syncs the folder. Sets made to that name. Returns 0 or
+// the errno; on failure nothing of the copy is left, neither the temporary
+// nor a name of the series.
 int KeepWholeCopy(int source, const std::string& temporary, const std::string& first, mode_t mode, std::string& made);

@@ -26,7 +26,7 @@ public:
     std::pair<std::uint32_t, bool> NumberOf(std::string_view text) {
         const TKey key = KeyOf(text);
         if (FLast != 0 && Holds(FSlots[FLast - 1], key, text)) return {FSlots[FLast - 1].Number, false};
-        if (FUsed == FMostUsed) Grow();
+        if (FUsed >= MostUsedOf(FSlots.size())) Grow();
         const std::size_t slot = SlotOf(key, text);
         FLast = slot + 1;
         if (FSlots[slot].Used) return {FSlots[slot].Number, false};
@@ -47,7 +47,6 @@ public:
     void Clear() {
         FSlots.clear();
         FUsed = 0;
-        FMostUsed = 0;
         FShift = 64;
         FLast = 0;
     }
@@ -116,6 +115,7 @@ private:
     // processor would have to guess at: on one core, GetCountries on a
     // million goods of 200 countries takes 7.8 ms so against 10.8 ms with
     // half the slots used (best of eleven). A large one fills up to half.
+    // The table grows before it holds more texts than this.
     static std::size_t MostUsedOf(std::size_t slots) noexcept {
         constexpr std::size_t kSparseUpTo = 4096;
         return slots <= kSparseUpTo ? slots / 8 : slots / 2;
@@ -128,7 +128,6 @@ private:
         std::vector<TSlot> old(size);
         old.swap(FSlots);
         FShift = 64 - std::countr_zero(size);
-        FMostUsed = MostUsedOf(size);
         FLast = 0;
         for (const TSlot& slot : old) {
             if (slot.Used) FSlots[SlotOf(slot.Key, slot.Text)] = slot;
@@ -137,7 +136,6 @@ private:
 
     std::vector<TSlot> FSlots;
     std::size_t FUsed = 0;
-    std::size_t FMostUsed = 0;  // the table grows before it holds more
     int FShift = 64;
     std::size_t FLast = 0;  // the slot last found + 1, or 0
 };
