@@ -1,6 +1,5 @@
 // Folders that tests make for themselves under TempRoot(), and what they
-// hold. Shared by the model's tests and the tests of the programs built on
-// it.
+// hold: the one scratch-folder helper of every test program of the tree.
 #pragma once
 
 #include <stdlib.h>
@@ -15,9 +14,9 @@
 
 namespace scratch {
 
-// A fresh folder named after stem; empty when none could be made.
-inline std::string MakeFolder(const std::string& stem) {
-    std::string pattern = file_bytes::TempRoot() + "/" + stem + "-XXXXXX";
+// A fresh folder named after stem, in root; empty when none could be made.
+inline std::string MakeFolder(const std::string& stem, const std::string& root = file_bytes::TempRoot()) {
+    std::string pattern = root + "/" + stem + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }

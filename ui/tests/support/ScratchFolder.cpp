@@ -4,12 +4,16 @@
 #include <QFile>
 
 #include "Cp1251.h"
+#include "support/ScratchFolder.h"
 
-TScratchFolder::TScratchFolder() : FPrevious(QDir::currentPath()) {
-    if (FFolder.isValid()) QDir::setCurrent(FFolder.path());
+TScratchFolder::TScratchFolder() : FPrevious(QDir::currentPath()), FFolder(scratch::MakeFolder("zak-ui")) {
+    if (IsValid()) QDir::setCurrent(Path());
 }
 
-TScratchFolder::~TScratchFolder() { QDir::setCurrent(FPrevious); }
+TScratchFolder::~TScratchFolder() {
+    QDir::setCurrent(FPrevious);
+    scratch::RemoveFolder(FFolder);
+}
 
 void TScratchFolder::Write(const QString& name, const QByteArray& bytes) {
     QFile file(name);

@@ -1,6 +1,8 @@
-// A fresh temporary folder that is the process's current folder for the
-// life of the object; the previous current folder comes back after it.
-// One test program is one process, so each test function can have its own.
+// The tests' scratch folder (support/ScratchFolder.h, the one the model's
+// tests use) as the process's current folder for the life of the object;
+// the previous current folder comes back after it, and the folder goes
+// with all it holds. One test program is one process, so each test
+// function can have its own.
 #pragma once
 
 #include <initializer_list>
@@ -8,7 +10,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 class TScratchFolder {
 public:
@@ -17,8 +18,8 @@ public:
     TScratchFolder(const TScratchFolder&) = delete;
     TScratchFolder& operator=(const TScratchFolder&) = delete;
 
-    bool IsValid() const { return FFolder.isValid(); }
-    QString Path() const { return FFolder.path(); }
+    bool IsValid() const { return !FFolder.empty(); }
+    QString Path() const { return QString::fromStdString(FFolder); }
 
     // Files of the folder, by relative name, as raw bytes.
     static void Write(const QString& name, const QByteArray& bytes);
@@ -27,7 +28,7 @@ public:
 
 private:
     QString FPrevious;
-    QTemporaryDir FFolder;
+    std::string FFolder;
 };
 
 // UTF-8 text (the tests' own literals) as code page 1251 bytes.
