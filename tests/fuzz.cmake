@@ -6,9 +6,8 @@ set(ZAK_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR}/fuzz)
 
 if(BUILD_TESTING)
   add_executable(goods_file_replay ${ZAK_FUZZ_DIR}/replay.cpp ${ZAK_FUZZ_DIR}/GoodsFileCheck.cpp)
-  target_link_libraries(goods_file_replay PRIVATE zakromnik_model)
+  target_link_libraries(goods_file_replay PRIVATE zakromnik_test_support)
   target_link_libraries(goods_file_replay PRIVATE zakromnik_warnings)
-  target_include_directories(goods_file_replay PRIVATE ${PROJECT_SOURCE_DIR}/model/tests)
   add_test(NAME fuzz.replay
            COMMAND goods_file_replay ${ZAK_FUZZ_DIR}/seeds ${ZAK_FUZZ_DIR}/regressions)
   set_tests_properties(fuzz.replay PROPERTIES TIMEOUT 120)
@@ -26,7 +25,9 @@ if(ZAK_FUZZ)
   add_executable(goods_file_fuzz ${ZAK_FUZZ_DIR}/goods_file_fuzz.cpp ${ZAK_FUZZ_DIR}/GoodsFileCheck.cpp
                                  ${ZAK_FUZZ_MODEL_SOURCES})
   target_link_libraries(goods_file_fuzz PRIVATE zakromnik_warnings)
-  target_include_directories(goods_file_fuzz PRIVATE ${ZAK_FUZZ_MODEL_DIR} ${PROJECT_SOURCE_DIR}/model/tests)
+  # The support's headers only: its model library would come uninstrumented.
+  target_include_directories(goods_file_fuzz PRIVATE ${ZAK_FUZZ_MODEL_DIR}
+                             $<TARGET_PROPERTY:zakromnik_test_support,INTERFACE_INCLUDE_DIRECTORIES>)
   set(ZAK_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(goods_file_fuzz PRIVATE ${ZAK_FUZZ_FLAGS})
   target_link_options(goods_file_fuzz PRIVATE ${ZAK_FUZZ_FLAGS})

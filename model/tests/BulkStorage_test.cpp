@@ -35,7 +35,8 @@ TEST_P(BulkBlockOfSize, HoldsEveryByteAndGoesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BulkBlockOfSize,
                          ::testing::Values(3, 4096, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1,
-                                           4 * kMiB + 4096, 72 * kMiB + 24));
+                                           4 * kMiB + 4096, 72 * kMiB + 24),
+                         ::testing::PrintToStringParamName());
 
 TEST(BulkStorage, FreeOfNothingDoesNothing) { bulk::Free(nullptr, 72 * kMiB); }
 

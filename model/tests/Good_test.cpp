@@ -172,7 +172,8 @@ TEST_P(GoodTextLength, NameAndCountryComeBackWholeAndFormatExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, GoodTextLength, ::testing::Values(1, 2, 7, 8, 9, 15, 16, 17, 31, 32));
+INSTANTIATE_TEST_SUITE_P(Lengths, GoodTextLength, ::testing::Values(1, 2, 7, 8, 9, 15, 16, 17, 31, 32),
+                         ::testing::PrintToStringParamName());
 
 // Inside a name every byte value is admitted, blanks included; a name and a
 // country of 32 bytes with each value in all their inner places.

@@ -318,7 +318,8 @@ TEST_P(SortByCountrySize, MatchesTheQueueOracle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SortByCountrySize,
-                         ::testing::Values(127, 128, 129, 255, 256, 257, 1023, 1024, 1025, 1151, 1153, 4097, 20000));
+                         ::testing::Values(127, 128, 129, 255, 256, 257, 1023, 1024, 1025, 1151, 1153, 4097, 20000),
+                         ::testing::PrintToStringParamName());
 
 // Each country's goods find their places in a tree over a power of two of
 // slots, walked two levels a step after one more when the levels are odd:
@@ -345,4 +346,5 @@ TEST_P(SortByCountryOfSize, MatchesTheQueueOracle) {
 
 INSTANTIATE_TEST_SUITE_P(AboutPowersOfTwo, SortByCountryOfSize,
                          ::testing::Values(1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129,
-                                           255, 256, 257, 1023, 1024, 1025, 4095, 4096, 4097));
+                                           255, 256, 257, 1023, 1024, 1025, 4095, 4096, 4097),
+                         ::testing::PrintToStringParamName());

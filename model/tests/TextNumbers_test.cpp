@@ -46,7 +46,8 @@ TEST_P(TextNumbersOfLength, EveryByteTellsTextsApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TextNumbersOfLength,
-                         ::testing::Values(1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32));
+                         ::testing::Values(1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32),
+                         ::testing::PrintToStringParamName());
 
 // Texts that share their first and last eight bytes differ only inside.
 TEST(TextNumbers, LongTextsThatDifferOnlyInside) {

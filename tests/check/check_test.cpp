@@ -26,6 +26,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
+#include "support/TestNames.h"
 
 extern char** environ;
 
@@ -396,22 +397,30 @@ TEST_F(CheckTool, FileInUtf8GetsTheCommandThatConvertsIt) {
 }
 
 // Text that is not valid UTF-8, or UTF-8 of plain ASCII only, gets no hint.
-class CheckToolNoHint : public CheckTool, public ::testing::WithParamInterface<std::string> {};
+struct TNoHintCase {
+    const char* Title;
+    std::string Bytes;
+};
+
+class CheckToolNoHint : public CheckTool, public ::testing::WithParamInterface<TNoHintCase> {};
 
 TEST_P(CheckToolNoHint, FailsWithTheTwoLinesOnly) {
-    const TRun run = RunOn(GetParam());
+    const TRun run = RunOn(GetParam().Bytes);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
     EXPECT_EQ(run.Err.find("iconv"), std::string::npos) << run.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, CheckToolNoHint,
-                         ::testing::Values(std::string(40, 'x') + "\nUsa\n1\n",  // ASCII
-                                           Cp("Чай\nИндия\n-1\n"),               // code page 1251
-                                           "\xC0\xAF\xD0\xB9\nUsa\n-1\n",        // an overlong form
-                                           "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n",    // a surrogate
-                                           "\xF4\x90\x80\x80\nUsa\n-1\n",        // above U+10FFFF
-                                           "\xD0\xB9\nUsa\n-1\n\xD0"));          // cut at the end
+                         ::testing::Values(TNoHintCase{"Ascii", std::string(40, 'x') + "\nUsa\n1\n"},
+                                           TNoHintCase{"CodePage1251", Cp("Чай\nИндия\n-1\n")},
+                                           TNoHintCase{"OverlongForm", "\xC0\xAF\xD0\xB9\nUsa\n-1\n"},
+                                           TNoHintCase{"Surrogate", "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n"},
+                                           TNoHintCase{"AboveU10FFFF", "\xF4\x90\x80\x80\nUsa\n-1\n"},
+                                           TNoHintCase{"CutAtTheEnd", "\xD0\xB9\nUsa\n-1\n\xD0"}),
+                         [](const ::testing::TestParamInfo<TNoHintCase>& caseInfo) {
+                             return std::string(caseInfo.param.Title);
+                         });
 
 // The load opens the file once: a FIFO or a device answers a second open
 // differently, or never.
@@ -483,6 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CheckToolUsage,
                                            std::vector<std::string>{"--utf", "goods.txt"},
                                            std::vector<std::string>{"--version=1"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt", "goods.txt"},
-                                           std::vector<std::string>{""}));
+                                           std::vector<std::string>{""}),
+                         test_names::ArgumentsName);
 
 }  // namespace

@@ -38,9 +38,9 @@
 #include "Errors.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 using file_bytes::ReadBytes;
-using file_bytes::TempRoot;
 
 namespace {
 
@@ -141,18 +141,16 @@ class TCrashRun {
 public:
     TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane, bool backup)
         : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane), FBackup(backup) {
-        std::string pattern = TempRoot() + "/zak-crash-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        FFolder = scratch::MakeFolder("zak-crash");
+        if (FFolder.empty()) {
             std::perror("mkdtemp");
             std::exit(2);
         }
-        FFolder = pattern;
         FGoodsPath = FFolder + "/goods.txt";
     }
     ~TCrashRun() {
         FProgram.reset();
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
+        scratch::RemoveFolder(FFolder);
     }
     TCrashRun(const TCrashRun&) = delete;
     TCrashRun& operator=(const TCrashRun&) = delete;

@@ -15,6 +15,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/ScratchFolder.h"
 
 namespace goods_fuzz {
 namespace {
@@ -331,23 +332,17 @@ private:
 }  // namespace
 
 std::string MakeScratchFolder() {
-    std::string root = "/dev/shm";
-    if (::access(root.c_str(), W_OK) != 0) {
-        const char* tmp = std::getenv("TMPDIR");
-        root = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    }
-    std::string pattern = root + "/zak-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    const std::string shm = "/dev/shm";
+    std::string folder =
+        scratch::MakeFolder("zak-fuzz", ::access(shm.c_str(), W_OK) == 0 ? shm : file_bytes::TempRoot());
+    if (folder.empty()) {
         std::perror("mkdtemp");
         std::abort();
     }
-    return pattern;
+    return folder;
 }
 
-void RemoveScratchFolder(const std::string& folder) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
+void RemoveScratchFolder(const std::string& folder) { scratch::RemoveFolder(folder); }
 
 std::string CheckGoodsFile(std::string_view bytes, const std::string& folder) { return TCheck(bytes, folder).Run(); }
 

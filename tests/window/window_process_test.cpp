@@ -31,6 +31,7 @@
 
 #include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
+#include "support/TestNames.h"
 
 extern char** environ;
 
@@ -275,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowBadUsage,
                          ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt"},
                                            std::vector<std::string>{"--data-home", "--data"},
-                                           std::vector<std::string>{"--data-home=/tmp"}));
+                                           std::vector<std::string>{"--data-home=/tmp"}),
+                         test_names::ArgumentsName);
 
 // ---- one window per folder -----------------------------------------------------
 

@@ -11,14 +11,15 @@
 
 #include "ComboBox.h"
 #include "CountryEditor.h"
+#include "FolderFiles.h"
 #include "GoodEditor.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ private slots:
 
 void TAccessibleTest::windowNamesGridAndList() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}}));
     TWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -101,8 +102,8 @@ void TAccessibleTest::countryEditorNamesItsField() {
 // highlight; every cell is a child once, where the grid shows it.
 void TAccessibleTest::gridReadsAsATable() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"),
-                          GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}, {"Рис", "Китай", 5}}));
+    WriteFile(QStringLiteral("goods.txt"),
+              GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}, {"Рис", "Китай", 5}}));
     TWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -155,7 +156,7 @@ void TAccessibleTest::gridReadsAsATable() {
 // read when asked, never kept.
 void TAccessibleTest::gridTableFollowsTheRegister() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}}));
     TWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -11,12 +11,12 @@
 #include "Cp1251Text.h"
 #include "DialogInput.h"
 #include "DialogScript.h"
+#include "FolderFiles.h"
 #include "GoodEditor.h"
 #include "Goods.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "StringGrid.h"
 #include "WindowFixture.h"
 #include "WindowTexts.h"
@@ -38,7 +38,7 @@ struct TCountryFixture : TWindowFixture {
     TCountryFixture() : TWindowFixture(kGoods) { GridAtStart = GridRows(*Window->StringGrid1); }
 
     void VerifyGoodsUntouched() {
-        QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), kGoods);
+        QCOMPARE(ReadFile(QStringLiteral("goods.txt")), kGoods);
         QCOMPARE(GridRows(*Window->StringGrid1), GridAtStart);
         QCOMPARE(Window->Goods().Count(), 3);
         QCOMPARE(ToQt(Window->Goods().Get(1).Country()), QStringLiteral("Бразилия"));

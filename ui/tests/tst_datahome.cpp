@@ -7,7 +7,8 @@
 #include <QTest>
 
 #include "DataHome.h"
-#include "ScratchFolder.h"
+#include "FolderFiles.h"
+#include "support/ScratchFolder.h"
 
 class TDataHomeTest : public QObject {
     Q_OBJECT
@@ -56,11 +57,11 @@ void TDataHomeTest::folderFromTheEnvironment() {
 
 void TDataHomeTest::madeWithItsParentsAndEntered() {
     TScratchFolder scratch;
-    const std::string folder = scratch.Path().toStdString() + "/a/b/zakromnik";
+    const std::string folder = scratch.Path() + "/a/b/zakromnik";
     QCOMPARE(QString::fromStdString(EnterFolder(folder)), QString());
     QCOMPARE(QDir::currentPath(), QString::fromStdString(folder));
     // Each folder made is the user's alone, as data folders are.
-    for (const std::string& made : {scratch.Path().toStdString() + "/a", folder}) {
+    for (const std::string& made : {scratch.Path() + "/a", folder}) {
         struct stat info {};
         QCOMPARE(::stat(made.c_str(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
@@ -69,7 +70,7 @@ void TDataHomeTest::madeWithItsParentsAndEntered() {
 
 void TDataHomeTest::existingFolderIsEntered() {
     TScratchFolder scratch;
-    const std::string folder = scratch.Path().toStdString() + "/kept";
+    const std::string folder = scratch.Path() + "/kept";
     QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
     QCOMPARE(QString::fromStdString(EnterFolder(folder)), QString());
     QCOMPARE(QDir::currentPath(), QString::fromStdString(folder));
@@ -80,9 +81,9 @@ void TDataHomeTest::existingFolderIsEntered() {
 
 void TDataHomeTest::fileInTheWayIsTold() {
     TScratchFolder scratch;
-    TScratchFolder::Write(QStringLiteral("share"), QByteArrayLiteral("not a folder"));
+    WriteFile(QStringLiteral("share"), QByteArrayLiteral("not a folder"));
     const QString before = QDir::currentPath();
-    const std::string problem = EnterFolder(scratch.Path().toStdString() + "/share/zakromnik");
+    const std::string problem = EnterFolder(scratch.Path() + "/share/zakromnik");
     QVERIFY(!problem.empty());
     QVERIFY2(QString::fromStdString(problem).contains(QStringLiteral("/share")), problem.c_str());
     QCOMPARE(QDir::currentPath(), before);

@@ -35,17 +35,18 @@
 #include "Cp1251Text.h"
 #include "DialogInput.h"
 #include "DialogScript.h"
+#include "FolderFiles.h"
 #include "GoodEditor.h"
 #include "Goods.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -144,12 +145,12 @@ public:
 private:
     void TakeFileAway() {
         FHadFile = QFileInfo(QStringLiteral("goods.txt")).isFile();
-        FKept = TScratchFolder::Read(QStringLiteral("goods.txt"));
+        FKept = ReadFile(QStringLiteral("goods.txt"));
         QFile::remove(QStringLiteral("goods.txt"));
     }
 
     void PutFileBack() {
-        if (FHadFile) TScratchFolder::Write(QStringLiteral("goods.txt"), FKept);
+        if (FHadFile) WriteFile(QStringLiteral("goods.txt"), FKept);
     }
 
     // Qt paints a large area in parts on its global thread pool, and a pool
@@ -401,7 +402,7 @@ void TFaultsTest::faultAtStartUp() {
     QFETCH(bool, keptAside);
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
-    TScratchFolder::Write(QStringLiteral("goods.txt"), kThreeGoods);
+    WriteFile(QStringLiteral("goods.txt"), kThreeGoods);
     TFault failure(static_cast<TFaultKind>(fault));
     const bool loads = startMessage.isEmpty();
 
@@ -417,7 +418,7 @@ void TFaultsTest::faultAtStartUp() {
         QVERIFY(!boxes.At(0).VisibleWindows.contains(QStringLiteral("Window")));
     }
     const QByteArray fileNow = failure.LeavesFolder() ? kThreeGoods : QByteArray();
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), fileNow);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), fileNow);
     Show(window);
     QCOMPARE(window.Goods().Count(), loads ? 3 : 0);
     VerifyRefilled(window);
@@ -432,7 +433,7 @@ void TFaultsTest::faultAtStartUp() {
     if (failure.LeavesFolder()) QCOMPARE(FolderEntries(), entries);
     QCOMPARE(boxes.Count(), loads ? 1 : 2);
     VerifyBox(boxes.Seen().back(), QCoreApplication::applicationName(), saveMessage);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), fileNow);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), fileNow);
     VerifyRefilled(window);
 
     // The window goes on: a country and a good entered as a user would.
@@ -447,9 +448,9 @@ void TFaultsTest::faultAtStartUp() {
     const QByteArray added = GoodsFileOf({kPeruCoffee});
     // A register that loaded was sorted by the failed save, which the collection keeps.
     const QByteArray sorted = GoodsFileOf({kSugar, kCoffee, kTea});
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), loads ? sorted + added : added);
-    QCOMPARE(TScratchFolder::Exists(QStringLiteral("goods.txt.bak")), keptAside);
-    if (keptAside) QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt.bak")), kThreeGoods);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), loads ? sorted + added : added);
+    QCOMPARE(FileExists(QStringLiteral("goods.txt.bak")), keptAside);
+    if (keptAside) QCOMPARE(ReadFile(QStringLiteral("goods.txt.bak")), kThreeGoods);
     VerifyRefilled(window);
 }
 
@@ -505,7 +506,7 @@ void TFaultsTest::faultOnSave() {
     QFETCH(QByteArray, sorted);
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
-    TScratchFolder::Write(QStringLiteral("goods.txt"), kThreeGoods);
+    WriteFile(QStringLiteral("goods.txt"), kThreeGoods);
     TFault failure(static_cast<TFaultKind>(fault));
     TModalBoxes boxes;
     TWindow window;
@@ -543,7 +544,7 @@ void TFaultsTest::faultOnSave() {
 
     QCOMPARE(boxes.Count(), 1);
     VerifyBox(boxes.At(0), QCoreApplication::applicationName(), message);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), failure.LeavesFolder() ? kThreeGoods : QByteArray());
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), failure.LeavesFolder() ? kThreeGoods : QByteArray());
     QCOMPARE(LinesOf(window.Goods()), changed);
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
     // Every command refills the grid before its error reaches the box.
@@ -553,9 +554,9 @@ void TFaultsTest::faultOnSave() {
     // Once the fault is gone, the next save writes every good.
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), sorted);
-    QCOMPARE(TScratchFolder::Exists(QStringLiteral("goods.txt.bak")), failure.PutsAnotherFileBack());
-    if (failure.PutsAnotherFileBack()) QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt.bak")), kThreeGoods);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), sorted);
+    QCOMPARE(FileExists(QStringLiteral("goods.txt.bak")), failure.PutsAnotherFileBack());
+    if (failure.PutsAnotherFileBack()) QCOMPARE(ReadFile(QStringLiteral("goods.txt.bak")), kThreeGoods);
     VerifyRefilled(window);
 }
 

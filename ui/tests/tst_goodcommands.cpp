@@ -12,18 +12,19 @@
 #include "Cp1251Text.h"
 #include "DialogInput.h"
 #include "DialogScript.h"
+#include "FolderFiles.h"
 #include "GoodEditor.h"
 #include "Goods.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
 #include "WindowFixture.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -167,13 +168,13 @@ void TestGoodCommands::addCreatesAMissingGoodsFile() {
     });
     QTest::mouseClick(window.BtnCountryAdd, Qt::LeftButton);
     QCOMPARE(EntriesOf(*window.ListBox1), QStringList{QStringLiteral("Китай")});
-    QVERIFY(!TScratchFolder::Exists(QStringLiteral("goods.txt")));
+    QVERIFY(!FileExists(QStringLiteral("goods.txt")));
 
     WhenShown<TGoodEditDialog>(
         [&](TGoodEditDialog& dialog) { FillAndSave(dialog, QStringLiteral("шёлк"), 0, QStringLiteral("40")); });
     QTest::mouseClick(window.BtnGoodAdd, Qt::LeftButton);
     QCOMPARE(TextsOf(boxes), QStringList{QStringLiteral("File not found")});
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), GoodsFileOf({{"Шёлк", "Китай", 40}}));
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), GoodsFileOf({{"Шёлк", "Китай", 40}}));
     QCOMPARE(RowTexts(*window.StringGrid1, 1),
              (QStringList{QStringLiteral("Шёлк"), QStringLiteral("Китай"), QStringLiteral("40")}));
 }

@@ -7,10 +7,11 @@
 #include <QtTest>
 
 #include "Cp1251Text.h"
+#include "FolderFiles.h"
 #include "Goods.h"
 #include "GoodsTable.h"
-#include "ScratchFolder.h"
 #include "TextFile.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const TGoodLines kFir{"Ёлка ёлочная 32 знака шириной ок
 // loads it.
 std::unique_ptr<TGoods> Loaded(const QByteArray& file) {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
     TTextFile goodsFile;
     goodsFile.Assign("goods.txt");
     auto goods = std::make_unique<TGoods>(0);

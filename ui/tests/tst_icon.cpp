@@ -6,8 +6,9 @@
 #include <QWindow>
 
 #include "AppIcon.h"
+#include "FolderFiles.h"
 #include "Main.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 class TIconTest : public QObject {
     Q_OBJECT
@@ -38,7 +39,7 @@ void TIconTest::everySizeIsBuiltIn() {
 void TIconTest::theWindowShowsIt() {
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 5}}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 5}}));
     QApplication::setWindowIcon(AppIcon());
     TWindow window;
     window.show();

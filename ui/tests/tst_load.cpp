@@ -30,17 +30,18 @@
 #include "Cp1251Text.h"
 #include "DialogInput.h"
 #include "DialogScript.h"
+#include "FolderFiles.h"
 #include "GoodEditor.h"
 #include "Goods.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "SpinEdit.h"
 #include "StringGrid.h"
 #include "TextFile.h"
 #include "WindowTexts.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ void TLoadTest::commandsOnALargeRegister() {
     std::vector<QString> countries;
     {
         const std::string file = MakeGoodsFile(goods, random, countries);
-        TScratchFolder::Write(QStringLiteral("goods.txt"), QByteArray::fromStdString(file));
+        WriteFile(QStringLiteral("goods.txt"), QByteArray::fromStdString(file));
     }
     TGoods alone;
     TTextFile aloneFile;
@@ -359,7 +360,7 @@ void TLoadTest::commandsOnALargeRegister() {
     TTextFile aloneSaved;
     aloneSaved.Assign("alone.txt");
     alone.SaveToFile(aloneSaved);
-    QVERIFY(TScratchFolder::Read(QStringLiteral("goods.txt")) == TScratchFolder::Read(QStringLiteral("alone.txt")));
+    QVERIFY(ReadFile(QStringLiteral("goods.txt")) == ReadFile(QStringLiteral("alone.txt")));
     TStringGrid& grid = *window->StringGrid1;
     QCOMPARE(grid.RowCount(), alone.Count() + 2);
     QCOMPARE(grid.Row(), grid.RowCount() - 1);

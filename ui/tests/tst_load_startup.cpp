@@ -8,12 +8,13 @@
 #include <QtTest>
 
 #include "Cp1251.h"
+#include "FolderFiles.h"
 #include "Goods.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void TLoadStartupTest::startsAndClosesOnALargeRegister() {
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
     const QByteArray file = MakeGoodsFile(goods);
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
 
     TModalBoxes boxes;
     auto window = std::make_unique<TWindow>();
@@ -76,7 +77,7 @@ void TLoadStartupTest::startsAndClosesOnALargeRegister() {
 
     QVERIFY(window->close());
     window.reset();
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);  // nothing is written at the end
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), file);  // nothing is written at the end
 }
 
 QTEST_MAIN(TLoadStartupTest)

@@ -12,15 +12,16 @@
 #include <QTest>
 
 #include "Cp1251Text.h"
+#include "FolderFiles.h"
 #include "Goods.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void TMainTest::startsWithoutFile() {
     QVERIFY(window.BtnGoodAdd->isEnabled());
     QVERIFY(window.BtnGoodSort->isEnabled());
     QVERIFY(window.BtnCountryAdd->isEnabled());
-    QVERIFY(!TScratchFolder::Exists(QStringLiteral("goods.txt")));
+    QVERIFY(!FileExists(QStringLiteral("goods.txt")));
 }
 
 void TMainTest::startsFromFile_data() {
@@ -120,7 +121,7 @@ void TMainTest::startsFromFile() {
     QFETCH(QList<QStringList>, rows);
     QFETCH(QStringList, countries);
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
 
     TModalBoxes boxes;
     TWindow window;
@@ -148,12 +149,12 @@ void TMainTest::startsFromFile() {
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     }
     // Loading never writes.
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), file);
 }
 
 void TMainTest::layout() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), {});
+    WriteFile(QStringLiteral("goods.txt"), {});
     TWindow window;
     QCOMPARE(window.windowTitle(), Text("Закромник"));
     QCOMPARE(window.size(), QSize(930, 336));
@@ -185,7 +186,7 @@ void TMainTest::layout() {
 
 void TMainTest::anchorsFollowResize() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), {});
+    WriteFile(QStringLiteral("goods.txt"), {});
     TWindow window;
     Show(window);
     window.resize(1030, 436);
@@ -200,7 +201,7 @@ void TMainTest::anchorsFollowResize() {
 
 void TMainTest::tabOrder() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({kSugar}));
     TWindow window;
     Show(window);
     window.activateWindow();
@@ -216,7 +217,7 @@ void TMainTest::tabOrder() {
 
 void TMainTest::buttonsFollowCurrentRow() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
     TWindow window;
     Show(window);
     TStringGrid& grid = *window.StringGrid1;
@@ -250,7 +251,7 @@ void TMainTest::buttonsFollowCurrentRow() {
 
 void TMainTest::rangeHighlightLeavesCurrentRow() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice}));
     TWindow window;
     Show(window);
     TStringGrid& grid = *window.StringGrid1;
@@ -293,7 +294,7 @@ void TMainTest::deletesCurrentGood() {
     QFETCH(int, row);
     QFETCH(QByteArray, after);
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
     TModalBoxes boxes;
     TWindow window;
     Show(window);
@@ -305,7 +306,7 @@ void TMainTest::deletesCurrentGood() {
     QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
 
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), after);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), after);
     VerifyRefilled(window);
     // The row that held the former last good is now the empty last row or
     // gone; none of its texts remain.
@@ -315,14 +316,14 @@ void TMainTest::deletesCurrentGood() {
 
 void TMainTest::deletesOnlyCurrentRowOfHighlight() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice, kCoffee}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea, kRice, kCoffee}));
     TWindow window;
     Show(window);
     ClickRow(*window.StringGrid1, 2);
     ClickRow(*window.StringGrid1, 4, Qt::ShiftModifier);
     QCOMPARE(window.StringGrid1->HighlightBottom(), 4);
     QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), GoodsFileOf({kSugar, kRice, kCoffee}));
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), GoodsFileOf({kSugar, kRice, kCoffee}));
     VerifyRefilled(window);
 }
 
@@ -342,7 +343,7 @@ void TMainTest::sortsByCountry() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, after);
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
     TModalBoxes boxes;
     TWindow window;
     Show(window);
@@ -352,7 +353,7 @@ void TMainTest::sortsByCountry() {
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
 
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), after);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), after);
     VerifyRefilled(window);
     QCOMPARE(EntriesOf(*window.ListBox1), countries);  // the list is not reordered
 }
@@ -360,7 +361,7 @@ void TMainTest::sortsByCountry() {
 void TMainTest::deletesCountry() {
     TScratchFolder folder;
     const QByteArray file = GoodsFileOf({kSugar, kTea, kRice});
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
     TWindow window;
     Show(window);
     TListBox& list = *window.ListBox1;
@@ -385,14 +386,14 @@ void TMainTest::deletesCountry() {
     QCOMPARE(list.Count(), 1);
 
     // The goods and their file are untouched.
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), file);
     QCOMPARE(window.Goods().Count(), 3);
     QCOMPARE(ToQt(window.Goods().Get(2).Country()), Text("Индия"));
 }
 
 void TMainTest::countrySelectionFromCodeEnablesNothing() {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea}));
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({kSugar, kTea}));
     TWindow window;
     Show(window);
     window.ListBox1->SetItemIndex(1);
@@ -439,7 +440,7 @@ void TMainTest::failedSaveRefillsGrid() {
     TScratchFolder folder;
     QVERIFY(folder.IsValid());
     const QByteArray file = GoodsFileOf({kRice, kSugar, kTea});
-    TScratchFolder::Write(QStringLiteral("goods.txt"), file);
+    WriteFile(QStringLiteral("goods.txt"), file);
     QVERIFY(::chmod("goods.txt", 0444) == 0);
 
     TModalBoxes boxes;
@@ -458,7 +459,7 @@ void TMainTest::failedSaveRefillsGrid() {
     QCOMPARE(boxes.At(0).Icon, QMessageBox::Critical);
     QCOMPARE(boxes.At(0).Caption, QCoreApplication::applicationName());
     QCOMPARE(boxes.At(0).Caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    QCOMPARE(TScratchFolder::Read(QStringLiteral("goods.txt")), file);
+    QCOMPARE(ReadFile(QStringLiteral("goods.txt")), file);
 
     // The collection holds the change, and so does the grid.
     QCOMPARE(window.Goods().Count(), static_cast<int>(rows.size()));

@@ -7,12 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FolderFiles.h"
 #include "GridInput.h"
 #include "ListBox.h"
 #include "Main.h"
 #include "ModalBoxes.h"
-#include "ScratchFolder.h"
 #include "StringGrid.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const QByteArray kGoods = GoodsFileOf({{"Чай", "Индия", 0}, {"Сахар
 // key is 0, the key.
 TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     TScratchFolder folder;
-    TScratchFolder::Write(QStringLiteral("goods.txt"), kGoods);
+    WriteFile(QStringLiteral("goods.txt"), kGoods);
     TWindow window;
     window.show();
     window.activateWindow();
@@ -63,7 +64,7 @@ TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifie
     };
     if (key != 0) QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
     if (boxes.Count() != 0) outcome.Dialog = QStringLiteral("box: ") + boxes.At(0).Text;
-    outcome.File = TScratchFolder::Read(QStringLiteral("goods.txt"));
+    outcome.File = ReadFile(QStringLiteral("goods.txt"));
     outcome.Countries = window.ListBox1->Count();
     return outcome;
 }

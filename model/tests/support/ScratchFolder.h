@@ -1,6 +1,5 @@
 // Folders that tests make for themselves under TempRoot(), and what they
-// hold. Shared by the model's tests and the tests of the programs built on
-// it.
+// hold: the one scratch-folder helper of every test program of the tree.
 #pragma once
 
 #include <stdlib.h>
@@ -15,9 +14,9 @@
 
 namespace scratch {
 
-// A fresh folder named after stem; empty when none could be made.
-inline std::string MakeFolder(const std::string& stem) {
-    std::string pattern = file_bytes::TempRoot() + "/" + stem + "-XXXXXX";
+// A fresh folder named after stem, in root; empty when none could be made.
+inline std::string MakeFolder(const std::string& stem, const std::string& root = file_bytes::TempRoot()) {
+    std::string pattern = root + "/" + stem + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
@@ -49,3 +48,34 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 }  // namespace scratch
+
+// A fresh scratch folder that is the process's current folder for the life
+// of the object; the previous current folder comes back after it, and the
+// folder goes with all it holds. One test program is one process, so each
+// test function can have its own.
+class TScratchFolder {
+public:
+    explicit TScratchFolder(const std::string& stem = "zak-test")
+        : FPrevious(std::filesystem::current_path()), FFolder(scratch::MakeFolder(stem)) {
+        std::error_code entered;
+        if (IsValid()) std::filesystem::current_path(FFolder, entered);
+        if (entered) {
+            scratch::RemoveFolder(FFolder);
+            FFolder.clear();
+        }
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(FPrevious, ignored);
+        scratch::RemoveFolder(FFolder);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    bool IsValid() const { return !FFolder.empty(); }
+    const std::string& Path() const { return FFolder; }
+
+private:
+    std::filesystem::path FPrevious;
+    std::string FFolder;
+};

@@ -2,8 +2,10 @@
 
 #include <QtTest>
 
+#include "FolderFiles.h"
+
 TWindowFixture::TWindowFixture(const QByteArray& goods) {
-    TScratchFolder::Write(QStringLiteral("goods.txt"), goods);
+    WriteFile(QStringLiteral("goods.txt"), goods);
     Window = std::make_unique<TWindow>();
     Window->show();
     Window->activateWindow();
@@ -11,4 +13,4 @@ TWindowFixture::TWindowFixture(const QByteArray& goods) {
 
 bool TWindowFixture::Ready() { return Folder.IsValid() && QTest::qWaitForWindowActive(Window.get()); }
 
-QByteArray TWindowFixture::GoodsFile() { return TScratchFolder::Read(QStringLiteral("goods.txt")); }
+QByteArray TWindowFixture::GoodsFile() { return ReadFile(QStringLiteral("goods.txt")); }

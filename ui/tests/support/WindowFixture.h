@@ -7,7 +7,7 @@
 #include <QByteArray>
 
 #include "Main.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 struct TWindowFixture {
     TScratchFolder Folder;

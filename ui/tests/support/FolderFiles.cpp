@@ -1,29 +1,22 @@
-#include "ScratchFolder.h"
+#include "FolderFiles.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "Cp1251.h"
 
-TScratchFolder::TScratchFolder() : FPrevious(QDir::currentPath()) {
-    if (FFolder.isValid()) QDir::setCurrent(FFolder.path());
-}
-
-TScratchFolder::~TScratchFolder() { QDir::setCurrent(FPrevious); }
-
-void TScratchFolder::Write(const QString& name, const QByteArray& bytes) {
+void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(name));
     file.write(bytes);
 }
 
-QByteArray TScratchFolder::Read(const QString& name) {
+QByteArray ReadFile(const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
-bool TScratchFolder::Exists(const QString& name) { return QFile::exists(name); }
+bool FileExists(const QString& name) { return QFile::exists(name); }
 
 QByteArray Cp1251(const char* utf8) { return QByteArray::fromStdString(cp1251::FromUtf8(utf8)); }
 
