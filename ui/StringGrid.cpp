@@ -20,7 +20,6 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
-    setCornerButtonEnabled(false);
     // Down by whole rows, across by pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -60,9 +59,7 @@ int TStringGrid::RowCount() const { return kFixedRows + (model() != nullptr ? mo
 
 void TStringGrid::SetRow(int row) {
     if (row < kFixedRows || row >= RowCount()) throw Exception("Grid index out of range");
-    if (row != FRow && !AskSelect(row)) return;
-    FRow = FHighlightEnd = row;
-    SyncView();
+    MoveCurrent(row, false);
 }
 
 int TStringGrid::HighlightTop() const noexcept { return std::min(FRow, FHighlightEnd); }
