@@ -23,8 +23,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     // Down by whole rows, across by pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Every row has the same height and no row is ever measured: a grid
-    // of a million rows lays out as fast as one of ten.
+    // Every row has the same height and no row is ever measured, so the
+    // row header keeps no more than a size a row, however many there are.
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
