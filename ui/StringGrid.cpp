@@ -2,49 +2,47 @@
 
 #include <algorithm>
 
-#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
 
 #include "Cp1251Text.h"
 #include "Errors.h"
-#include "GridAccessible.h"
 
 namespace {
 constexpr int kFixedRows = 1;
 }
 
-TStringGrid::TStringGrid(QWidget* parent) : QAbstractItemView(parent), FHeader(new QHeaderView(Qt::Horizontal, this)) {
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWordWrap(false);
+    // Down by whole rows, across by pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    FHeader->setSectionResizeMode(QHeaderView::Interactive);
-    FHeader->setStretchLastSection(false);
-    FHeader->setSectionsClickable(false);
-    FHeader->setHighlightSections(false);
-    FHeader->setMinimumSectionSize(1);
-    FHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(FHeader, &QHeaderView::sectionResized, this, &TStringGrid::ColumnsResized);
-    connect(FHeader, &QHeaderView::sectionCountChanged, this, &TStringGrid::ColumnsResized);
-    SetDefaultRowHeight(FRowHeight);
-    InstallGridAccessible();
+    // Every row has the same height and no row is ever measured, so the
+    // row header keeps no more than a size a row, however many there are.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(24);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(1);
+    header->setFixedHeight(24);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TStringGrid::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
-    QAbstractItemView::setModel(model);
-    FHeader->setModel(model);
+    QTableView::setModel(model);
     if (model == nullptr) return;
     // Connected after the view's own handlers, so these run once the view
     // has taken the change in.
@@ -57,13 +55,11 @@ void TStringGrid::setModel(QAbstractItemModel* model) {
 
 int TStringGrid::ColCount() const { return model() != nullptr ? model()->columnCount() : 0; }
 
-int TStringGrid::RowCount() const { return kFixedRows + RowsInModel(); }
+int TStringGrid::RowCount() const { return kFixedRows + (model() != nullptr ? model()->rowCount() : 0); }
 
 void TStringGrid::SetRow(int row) {
     if (row < kFixedRows || row >= RowCount()) throw Exception("Grid index out of range");
-    if (row != FRow && !AskSelect(row)) return;
-    FRow = FHighlightEnd = row;
-    SyncView();
+    MoveCurrent(row, false);
 }
 
 int TStringGrid::HighlightTop() const noexcept { return std::min(FRow, FHighlightEnd); }
@@ -94,19 +90,15 @@ void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> c
     for (const std::string_view text : cells) SetCells(col++, row, text);
 }
 
-int TStringGrid::ColWidths(int col) const { return FHeader->sectionSize(col); }
+int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
 
-void TStringGrid::SetColWidths(int col, int width) { FHeader->resizeSection(col, width); }
+void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }
 
-int TStringGrid::DefaultRowHeight() const { return FRowHeight; }
+int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
-// The header row is as high as every other row.
 void TStringGrid::SetDefaultRowHeight(int height) {
-    FRowHeight = std::max(1, height);
-    FHeader->setFixedHeight(FRowHeight);
-    setViewportMargins(0, FRowHeight, 0, 0);
-    updateGeometries();
-    viewport()->update();
+    verticalHeader()->setDefaultSectionSize(height);
+    horizontalHeader()->setFixedHeight(height);
 }
 
 bool TStringGrid::AskSelect(int row) {
@@ -131,12 +123,6 @@ void TStringGrid::ExtendHighlight(int row) {
 // After the model's rows change the current row and the highlight stay
 // within the grid; a current row that was cut off moves to the new last row.
 void TStringGrid::RowsChanged() {
-    updateGeometries();
-    viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&event);
-    }
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
@@ -158,8 +144,8 @@ void TStringGrid::SyncView() {
 }
 
 int TStringGrid::RowAt(QPoint viewportPos) const {
-    const int row = ModelRowAt(viewportPos.y());
-    return row < 0 ? -1 : row + kFixedRows;
+    const int viewRow = rowAt(viewportPos.y());
+    return viewRow < 0 ? -1 : viewRow + kFixedRows;
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
@@ -210,197 +196,4 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     row = std::clamp(row, kFixedRows, last);
     MoveCurrent(row, event->modifiers().testFlag(Qt::ShiftModifier));
-}
-
-// Typing letters does not jump to a row.
-void TStringGrid::keyboardSearch(const QString&) {}
-
-// --- Where rows stand ------------------------------------------------------
-
-int TStringGrid::TopRow() const { return verticalScrollBar()->value(); }
-
-// The rows the viewport shows whole, at least one.
-int TStringGrid::RowsOnScreen() const { return std::max(1, viewport()->height() / FRowHeight); }
-
-int TStringGrid::RowsInModel() const { return model() != nullptr ? model()->rowCount() : 0; }
-
-// Past the last model row that shows, whole or in part.
-int TStringGrid::EndOfRowsShown() const {
-    return std::min(RowsInModel(), TopRow() + viewport()->height() / FRowHeight + 1);
-}
-
-// Past the column's right edge, in the viewport.
-int TStringGrid::ColumnEnd(int col) const { return FHeader->sectionViewportPosition(col) + FHeader->sectionSize(col); }
-
-int TStringGrid::ModelRowAt(int y) const {
-    if (y < 0) return -1;
-    const int row = TopRow() + y / FRowHeight;
-    return row < RowsInModel() ? row : -1;
-}
-
-QRect TStringGrid::visualRect(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != model()) return {};
-    return {FHeader->sectionViewportPosition(index.column()), (index.row() - TopRow()) * FRowHeight,
-            FHeader->sectionSize(index.column()), FRowHeight};
-}
-
-QModelIndex TStringGrid::indexAt(const QPoint& point) const {
-    const int row = ModelRowAt(point.y());
-    const int col = FHeader->logicalIndexAt(point.x());
-    return row < 0 || col < 0 ? QModelIndex() : model()->index(row, col);
-}
-
-void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    if (!index.isValid() || index.model() != model()) return;
-    const int page = RowsOnScreen();
-    int top = TopRow();
-    switch (hint) {
-        case PositionAtTop: top = index.row(); break;
-        case PositionAtBottom: top = index.row() - page + 1; break;
-        case PositionAtCenter: top = index.row() - page / 2; break;
-        case EnsureVisible:
-            if (index.row() < top) top = index.row();
-            if (index.row() >= top + page) top = index.row() - page + 1;
-            break;
-    }
-    verticalScrollBar()->setValue(top);  // the scroll bar keeps it in range
-
-    const int left = FHeader->sectionPosition(index.column());
-    const int right = left + FHeader->sectionSize(index.column());
-    QScrollBar* across = horizontalScrollBar();
-    if (left < across->value()) {
-        across->setValue(left);
-    } else if (right > across->value() + viewport()->width()) {
-        across->setValue(std::min(left, right - viewport()->width()));
-    }
-}
-
-int TStringGrid::horizontalOffset() const { return horizontalScrollBar()->value(); }
-
-int TStringGrid::verticalOffset() const { return TopRow() * FRowHeight; }
-
-bool TStringGrid::isIndexHidden(const QModelIndex&) const { return false; }
-
-// The grid moves its current row itself (keyPressEvent); Qt's idea of a
-// cursor move is to stay.
-QModelIndex TStringGrid::moveCursor(CursorAction, Qt::KeyboardModifiers) { return currentIndex(); }
-
-// Qt's own mouse and key handlers select through this; the grid's
-// handlers replace them and move the highlight themselves (SyncView).
-void TStringGrid::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
-
-QRegion TStringGrid::visualRegionForSelection(const QItemSelection& selection) const {
-    QRegion region;
-    const int top = TopRow();
-    const int end = EndOfRowsShown();
-    for (const QItemSelectionRange& range : selection) {
-        const int first = std::max(range.top(), top);
-        const int last = std::min(range.bottom(), end - 1);
-        if (first > last) continue;
-        const int left = FHeader->sectionViewportPosition(range.left());
-        region +=
-            QRect(left, (first - top) * FRowHeight, ColumnEnd(range.right()) - left, (last - first + 1) * FRowHeight);
-    }
-    return region;
-}
-
-// The header above the viewport, and scroll ranges from the row count and
-// the columns' widths.
-void TStringGrid::updateGeometries() {
-    const QRect area = viewport()->geometry();
-    FHeader->setGeometry(area.left(), area.top() - FRowHeight, area.width(), FRowHeight);
-
-    const int page = RowsOnScreen();
-    QScrollBar* down = verticalScrollBar();
-    down->setRange(0, std::max(0, RowsInModel() - page));
-    down->setPageStep(page);
-    down->setSingleStep(1);
-
-    QScrollBar* across = horizontalScrollBar();
-    across->setRange(0, std::max(0, FHeader->length() - area.width()));
-    across->setPageStep(area.width());
-    across->setSingleStep(std::max(1, FRowHeight));
-    FHeader->setOffset(across->value());
-
-    QAbstractItemView::updateGeometries();
-}
-
-// The scroll bars count rows down and pixels across; the viewport is
-// painted anew from them.
-void TStringGrid::scrollContentsBy(int dx, int) {
-    if (dx != 0) FHeader->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
-}
-
-void TStringGrid::ColumnsResized() {
-    updateGeometries();
-    viewport()->update();
-}
-
-// Tells a screen reader which cell has become current.
-void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    viewport()->update(visualRect(previous));
-    viewport()->update(visualRect(current));
-    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(table->indexOfChild(table->tableInterface()->cellAt(current.row(), current.column())));
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-// --- Painting --------------------------------------------------------------
-
-// Paints the rows on screen only: each cell through the item delegate, as
-// Qt's table draws it, then the grid lines.
-void TStringGrid::paintEvent(QPaintEvent* event) {
-    if (model() == nullptr) return;
-    QPainter painter(viewport());
-    QStyleOptionViewItem base;
-    initViewItemOption(&base);
-    PaintCells(painter, base, event->rect());
-    PaintGridLines(painter, base, event->rect());
-}
-
-void TStringGrid::PaintCells(QPainter& painter, QStyleOptionViewItem base, const QRect& dirty) {
-    const bool active = isActiveWindow();
-    if (base.state.testFlag(QStyle::State_Enabled)) {
-        base.palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
-        if (active) base.state |= QStyle::State_Active;
-    } else {
-        base.palette.setCurrentColorGroup(QPalette::Disabled);
-    }
-    const QModelIndex current = currentIndex();
-    const QItemSelectionModel* selection = selectionModel();
-    const int end = EndOfRowsShown();
-    for (int row = TopRow(); row < end; ++row) {
-        for (int col = 0; col < ColCount(); ++col) {
-            const QModelIndex index = model()->index(row, col);
-            QStyleOptionViewItem option = base;
-            option.rect = visualRect(index).adjusted(0, 0, -1, -1);  // the grid line's pixel
-            if (!option.rect.intersects(dirty)) continue;
-            if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
-            if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
-            itemDelegateForIndex(index)->paint(&painter, option, index);
-        }
-    }
-}
-
-// A line under each row and right of each column, as far as the cells go.
-void TStringGrid::PaintGridLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& dirty) {
-    if (ColCount() == 0) return;
-    const auto color = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
-    painter.setPen(QPen(QColor::fromRgba(color), 0));
-    const int rowsShown = EndOfRowsShown() - TopRow();
-    const int right = std::min(dirty.right(), ColumnEnd(ColCount() - 1) - 1);
-    const int bottom = std::min(dirty.bottom(), rowsShown * FRowHeight - 1);
-    for (int shown = 1; shown <= rowsShown; ++shown) {
-        const int y = shown * FRowHeight - 1;
-        painter.drawLine(dirty.left(), y, right, y);
-    }
-    for (int col = 0; col < ColCount(); ++col) {
-        const int x = ColumnEnd(col) - 1;
-        painter.drawLine(x, dirty.top(), x, bottom);
-    }
 }

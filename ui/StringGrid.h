@@ -1,18 +1,6 @@
-// A grid of texts in the manner of a classic string grid: a fixed header
-// row 0, whole rows highlighted, columns resizable from the header, no
-// editing.
-//
-// Every row has the same height, so the grid keeps nothing per row: where
-// a row stands, which rows are on screen and the scroll range all follow
-// from the row count, and only the rows on screen are ever read from the
-// model. QTableView, which this grid was built on at first, keeps a header
-// section for every row, 8 bytes a row made anew on each reset: on a
-// million goods (bench/ui_bench, one core) the window's memory for them
-// was 1.11 x what the register itself takes, and its start beyond an empty
-// one 1.13 x zakromnik-check's run; with nothing per row, 1.00 x and
-// 1.03 x. The vertical scroll bar counts rows: its value is the model row
-// at the top of the viewport. The header row is a QHeaderView of the
-// model's three or so columns, above the viewport.
+// A grid of texts in the manner of a classic string grid, over QTableView:
+// a fixed header row 0, whole rows highlighted, columns resizable from the
+// header, no editing.
 //
 // The current row (Row) is kept apart from the highlight: a click, an arrow
 // key and Shift with an arrow key move the current row; Shift with a click
@@ -30,11 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include <QAbstractItemView>
+#include <QTableView>
 
-class QHeaderView;
-
-class TStringGrid : public QAbstractItemView {
+class TStringGrid : public QTableView {
     Q_OBJECT
 
 public:
@@ -66,16 +52,11 @@ public:
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
 
-    // The header row, above the viewport.
-    const QHeaderView* Header() const noexcept { return FHeader; }
+    // The header row, above the rows.
+    const QHeaderView* Header() const { return horizontalHeader(); }
 
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
-
-    // QAbstractItemView
-    QRect visualRect(const QModelIndex& index) const override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    QModelIndex indexAt(const QPoint& point) const override;
 
 signals:
     // Before row ARow becomes current; a handler may clear CanSelect to
@@ -83,33 +64,13 @@ signals:
     void SelectCell(int ACol, int ARow, bool& CanSelect);
 
 protected:
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    int horizontalOffset() const override;
-    int verticalOffset() const override;
-    bool isIndexHidden(const QModelIndex& index) const override;
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
-    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
-    void updateGeometries() override;
-    void scrollContentsBy(int dx, int dy) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyboardSearch(const QString& search) override;
 
 private:
-    int TopRow() const;
-    int RowsOnScreen() const;
-    int RowsInModel() const;
-    int ModelRowAt(int y) const;
-    int EndOfRowsShown() const;
-    int ColumnEnd(int col) const;
-    void PaintCells(QPainter& painter, QStyleOptionViewItem base, const QRect& dirty);
-    void PaintGridLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& dirty);
-    void ColumnsResized();
     int RowAt(QPoint viewportPos) const;
     bool AskSelect(int row);
     void MoveCurrent(int row, bool keepHighlightEnd);
@@ -117,8 +78,6 @@ private:
     void RowsChanged();
     void SyncView();
 
-    QHeaderView* FHeader;
-    int FRowHeight = 24;
     int FRow = 1;
     int FHighlightEnd = 1;  // the highlight runs from FRow to here
     bool FDragging = false;
