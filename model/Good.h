@@ -83,8 +83,7 @@ public:
     // general error.
     void Read(TTextFile& file, TGood& good);
 
-    // Whether the names and countries read so far, as they stand in the
-    // file, look like an editor's UTF-8 (see Utf8Text.h).
+    // Whether the names and countries read so far, as in the file, are UTF-8.
     bool TextsLookLikeUtf8() const noexcept { return FUtf8.LooksLikeUtf8(); }
 
 private:

@@ -66,9 +66,7 @@ public:
 
     // Set by a LoadFromFile that failed at a record; Record is 0 otherwise.
     const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
-    // Set by a LoadFromFile that read the whole file and found its names and
-    // countries in UTF-8, an editor's save: the name rule has changed their
-    // bytes, so the file as it was is worth keeping.
+    // Set by a whole LoadFromFile of names and countries in UTF-8 (Utf8Text.h).
     bool LoadedUtf8() const noexcept { return FLoadedUtf8; }
 
 private:

@@ -1,8 +1,16 @@
-// Standard input, output and error kept open, so that no file a program
-// opens later gets descriptor 0, 1 or 2 and, with it, what is written to
-// standard output or error.
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file opened later gets one and what goes to standard output or error.
+// Called first thing in main; false when one stays closed.
 #pragma once
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Called
-// first thing in main. False when one stays closed.
-bool OpenClosedStandardDescriptors() noexcept;
+#include <fcntl.h>
+
+#include <cerrno>
+
+inline bool OpenClosedStandardDescriptors() noexcept {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // The lowest free descriptor is the one found closed.
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd) return false;
+    }
+    return true;
+}

@@ -216,8 +216,7 @@ int Check(const TOptions& options) {
         ReportLoadFailure(std::string(kOutOfMemory), goods, nullptr);
         status = kExitLoadFailed;
     }
-    // A file in UTF-8 with names short enough to load is read as wrong
-    // letters all the same: the hint says so, and the status stays.
+    // Short names in UTF-8 load, as wrong letters: the hint, and the status stays.
     if (status == kExitLoaded && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
     if (status == kExitLoaded && options.Sort) goods.SortByCountry();
     if (!WriteRecords(goods, options.Utf8)) {

@@ -17,20 +17,17 @@ int signalPipeEnd = -1;  // the writing end, for the handler
 
 void WakeEventLoop(int /*signal*/) {
     const int saved = errno;
-    const char byte = 0;
     // Non-blocking: a full pipe already holds a wake-up.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipeEnd, &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipeEnd, "", 1);
     errno = saved;
 }
 
 // Open dialogs and boxes first, one at a time, as a user would close them:
 // each one's caller goes on from its cancel before the next step.
 void CloseWindow(QWidget* window) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (modal->close()) QTimer::singleShot(0, window, [window] { CloseWindow(window); });
-        return;
-    }
-    window->close();
+    QWidget* const modal = QApplication::activeModalWidget();
+    if (modal == nullptr) window->close();
+    if (modal != nullptr && modal->close()) QTimer::singleShot(0, window, [window] { CloseWindow(window); });
 }
 
 }  // namespace
@@ -42,17 +39,15 @@ void CloseOnEndSignals(QWidget& window) {
     auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, readEnd = ends[0]] {
         char bytes[64];
-        while (::read(readEnd, bytes, sizeof bytes) > 0) {
-        }
+        while (::read(readEnd, bytes, sizeof bytes) > 0) continue;
         CloseWindow(&window);
     });
     struct sigaction action {};
     action.sa_handler = WakeEventLoop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART;  // a save's system calls go on as if nothing came
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        // One ignored at the start (nohup, a background job) stays ignored.
         struct sigaction before {};
+        // One ignored at the start (nohup, a background job) stays ignored.
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
             ::sigaction(signal, &action, nullptr);
     }
