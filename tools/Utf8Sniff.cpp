@@ -11,36 +11,28 @@
 
 namespace {
 
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) noexcept : FFd(fd) {}
-    ~TDescriptor() {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const noexcept { return FFd; }
-
-private:
-    int FFd;
-};
-
-}  // namespace
-
-bool LooksLikeUtf8(const std::string& path) {
-    const TDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+bool RegularFileIsUtf8(int fd) {
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     TUtf8Checker checker;
     std::vector<unsigned char> block(std::size_t{64} << 10);
     for (;;) {
-        const ssize_t got = ::read(file.Get(), block.data(), block.size());
+        const ssize_t got = ::read(fd, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return checker.LooksLikeUtf8();
         for (ssize_t i = 0; i < got; ++i)
             if (!checker.Take(block[static_cast<std::size_t>(i)])) return false;
     }
+}
+
+}  // namespace
+
+bool LooksLikeUtf8(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool utf8 = fd >= 0 && RegularFileIsUtf8(fd);
+    if (fd >= 0) ::close(fd);
+    return utf8;
 }
 
 std::string ShellQuoted(const std::string& path) {

@@ -38,8 +38,7 @@ void CloseOnEndSignals(QWidget& window) {
     signalPipeEnd = ends[1];
     auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, readEnd = ends[0]] {
-        char bytes[64];
-        while (::read(readEnd, bytes, sizeof bytes) > 0) continue;
+        for (char bytes[64]; ::read(readEnd, bytes, sizeof bytes) > 0;) continue;
         CloseWindow(&window);
     });
     struct sigaction action {};
