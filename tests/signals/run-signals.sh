@@ -4,7 +4,7 @@
 # as its close box does and the program exits 0; an open dialog is
 # cancelled first; a save under way ends first, so goods.txt holds the whole
 # new register and no temporary is left. Then a window started with
-# descriptors 0, 1 and 2 closed saves as usual.
+# descriptor 2, or 0, 1 and 2, closed saves as usual.
 #
 #     tests/signals/run-signals.sh build/ui/zakromnik build/tools/zakromnik-check
 #
@@ -166,18 +166,21 @@ ended_with_0
 same_file "$dir.expected"
 only_goods_file
 
-step "descriptors 0, 1 and 2 closed at the start: a save writes the goods and nothing else"
-make_register closed "Чай" "Индия" 3 "Рис" "Бразилия" 7
-goods "Рис" "Бразилия" 7 "Чай" "Индия" 3 > "$dir.expected"
 export QT_LOGGING_RULES="*.debug=true"  # much for standard error to say
-start '0<&-' '1>&-' '2>&-'
-focus_grid
-keys End Tab Tab Tab space              # "Сортировать"
-for _ in $(seq 100); do cmp -s "$dir.expected" "$dir/goods.txt" && break; sleep 0.1; done
-kill -TERM "$app_pid"
-ended_with_0
-same_file "$dir.expected"
-only_goods_file
+for closed in "2>&-" "0<&- 1>&- 2>&-"; do
+    step "started with $closed: a save writes the goods and nothing else"
+    make_register "closed-${#closed}" "Чай" "Индия" 3 "Рис" "Бразилия" 7
+    goods "Рис" "Бразилия" 7 "Чай" "Индия" 3 > "$dir.expected"
+    # shellcheck disable=SC2086  # the redirections, one word each
+    start $closed
+    focus_grid
+    keys End Tab Tab Tab space          # "Сортировать"
+    for _ in $(seq 100); do cmp -s "$dir.expected" "$dir/goods.txt" && break; sleep 0.1; done
+    kill -TERM "$app_pid"
+    ended_with_0
+    same_file "$dir.expected"
+    only_goods_file
+done
 unset QT_LOGGING_RULES
 
 echo "all steps passed"
