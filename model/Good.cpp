@@ -198,6 +198,8 @@ void TRecordReader::Read(TTextFile& file, TGood& good) {
         CheckIO(file);
         file.ReadIntLn(quantity);
         CheckIO(file);
+        FUtf8.TakeLine(FName);
+        FUtf8.TakeLine(FCountry);
         good.SetName(FName);
         good.SetCountry(FCountry);
         good.SetQuantity(quantity);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8Text.h"
+
 class TTextFile;
 
 // The longest name or country, in bytes, that the name rule admits.
@@ -81,7 +83,11 @@ public:
     // general error.
     void Read(TTextFile& file, TGood& good);
 
+    // Whether the names and countries read so far, as in the file, are UTF-8.
+    bool TextsLookLikeUtf8() const noexcept { return FUtf8.LooksLikeUtf8(); }
+
 private:
     std::string FName;
     std::string FCountry;
+    TUtf8Checker FUtf8;
 };

@@ -320,6 +320,7 @@ void TGoods::ReserveFor(std::int64_t fileBytes) {
 
 void TGoods::LoadFromFile(TTextFile& file) {
     FLoadFailure = TLoadFailure{};
+    FLoadedUtf8 = false;
     try {
         file.Reset();
         CheckIO(file);
@@ -346,6 +347,8 @@ void TGoods::LoadFromFile(TTextFile& file) {
         }
         file.Close();
         CheckIO(file);
+        FLoadedUtf8 = reader.TextsLookLikeUtf8();
+        if (FLoadedUtf8) file.PreserveOnNextRewrite();
     } catch (...) {
         // The collection lacks some or all of what the file holds, and the
         // next save would replace it: that save first keeps the file as it

@@ -53,7 +53,8 @@ public:
 
     // Appends the goods of the file; rewrites the file with all goods.
     // A load that fails once the file is open asks the file to keep its
-    // unread content aside at the next save (TTextFile::PreserveOnNextRewrite).
+    // unread content aside at the next save (TTextFile::PreserveOnNextRewrite),
+    // and so does a whole load of a file in UTF-8 (see LoadedUtf8).
     void LoadFromFile(TTextFile& file);
     void SaveToFile(TTextFile& file) const;
 
@@ -65,6 +66,8 @@ public:
 
     // Set by a LoadFromFile that failed at a record; Record is 0 otherwise.
     const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
+    // Set by a whole LoadFromFile of names and countries in UTF-8 (Utf8Text.h).
+    bool LoadedUtf8() const noexcept { return FLoadedUtf8; }
 
 private:
     void ReserveFor(std::int64_t fileBytes);
@@ -74,4 +77,5 @@ private:
 
     TGoodsStorage FItems;  // position i at FItems[i - 1]
     TLoadFailure FLoadFailure;
+    bool FLoadedUtf8 = false;
 };

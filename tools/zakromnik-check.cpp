@@ -23,6 +23,7 @@
 #include "Cp1251.h"
 #include "Errors.h"
 #include "Goods.h"
+#include "StandardDescriptors.h"
 #include "TextFile.h"
 #include "Utf8Sniff.h"
 #include "Version.h"
@@ -215,6 +216,8 @@ int Check(const TOptions& options) {
         ReportLoadFailure(std::string(kOutOfMemory), goods, nullptr);
         status = kExitLoadFailed;
     }
+    // Short names in UTF-8 load, as wrong letters: the hint, and the status stays.
+    if (status == kExitLoaded && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
     if (status == kExitLoaded && options.Sort) goods.SortByCountry();
     if (!WriteRecords(goods, options.Utf8)) {
         Complain("cannot write to standard output");
@@ -226,6 +229,7 @@ int Check(const TOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OpenClosedStandardDescriptors()) return kExitTrouble;
     // Past a file-size limit a write then fails with EFBIG, which is
     // reported, instead of the signal ending the program mid-output.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -12,9 +12,11 @@
 
 #include "AppIcon.h"
 #include "DataHome.h"
+#include "EndSignals.h"
 #include "Main.h"
 #include "MessageBox.h"
 #include "RegisterLock.h"
+#include "StandardDescriptors.h"
 #include "StartOptions.h"
 #include "Version.h"
 
@@ -54,6 +56,7 @@ void AnswerBoxesForTests(QApplication& application) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!OpenClosedStandardDescriptors()) return 1;
     // Past a file-size limit a save then fails with EFBIG and says so,
     // instead of the signal ending the window in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -88,6 +91,7 @@ int main(int argc, char* argv[]) {
     }
     // The window loads the register while it is created, before it shows.
     TWindow window;
+    CloseOnEndSignals(window);
     window.show();
     QApplication::exec();
     return 0;

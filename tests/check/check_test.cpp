@@ -396,6 +396,47 @@ TEST_F(CheckTool, FileInUtf8GetsTheCommandThatConvertsIt) {
     EXPECT_EQ(again.Status, 0) << again.Err;
 }
 
+// A register in UTF-8 whose names are short enough loads, as wrong letters:
+// the tool gives the same hint and still exits 0.
+TEST_F(CheckTool, LoadingFileInUtf8GetsTheHintAndStatus0) {
+    const std::string utf8 = Utf8Record("Чай", "Индия", "3");
+    WriteBytes(InputPath(), utf8);
+    const TRun run = Run({InputPath()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.size(), utf8.size());
+    EXPECT_NE(run.Err.find("UTF-8"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("iconv -f utf-8 -t cp1251 "), std::string::npos) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+}
+
+// Started with standard descriptors closed, the tool opens the file on none
+// of them: its output and messages go nowhere, and it checks as usual.
+class CheckToolClosedDescriptors : public CheckTool, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CheckToolClosedDescriptors, ChecksAsUsual) {
+    const std::string good = Record("Чай", "Индия", "3");
+    WriteBytes(InputPath(), good);
+    WriteBytes(InputPath("utf8.txt"), Utf8Record("Чай", "Индия", "3"));
+    const TRun run = Run({InputPath()}, false, "", "exec " + GetParam());
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    if (GetParam().find("1>&-") == std::string::npos) {
+        EXPECT_EQ(run.Out, good);
+    }
+    const TRun utf8 = Run({InputPath("utf8.txt")}, false, "", "exec " + GetParam());
+    EXPECT_EQ(utf8.Status, 0) << utf8.Err;
+    EXPECT_EQ(ReadBytes(InputPath()), good);
+    EXPECT_EQ(ReadBytes(InputPath("utf8.txt")), Utf8Record("Чай", "Индия", "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, CheckToolClosedDescriptors,
+                         ::testing::Values("0<&-", "1>&-", "2>&-", "0<&- 1>&- 2>&-"),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             std::string name;
+                             for (const char c : param.param)
+                                 if (c >= '0' && c <= '2') name += c;
+                             return "Descriptors" + name;
+                         });
+
 // Text that is not valid UTF-8, or UTF-8 of plain ASCII only, gets no hint.
 struct TNoHintCase {
     const char* Title;

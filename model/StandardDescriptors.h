@@ -1,0 +1,16 @@
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file opened later gets one and what goes to standard output or error.
+// Called first thing in main; false when one stays closed.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+inline bool OpenClosedStandardDescriptors() noexcept {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // The lowest free descriptor is the one found closed.
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd) return false;
+    }
+    return true;
+}
