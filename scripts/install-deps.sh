@@ -10,13 +10,14 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
   util-linux strace
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
+  qt6-translations-l10n qt6-wayland weston python3
 )
 # --run-only: what run.sh needs to build and start the window; with
 # --headless also Xvfb, for the xvfb-run that run.sh suggests when there
 # is no display (xvfb-run needs xauth, which xvfb only recommends).
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(build-essential cmake g++ qt6-base-dev fonts-dejavu-core)
+  packages=(build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
   [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
 fi
 
@@ -26,8 +27,7 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+source "$(dirname "${BASH_SOURCE[0]}")/apt-get-waiting.sh"
 echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2

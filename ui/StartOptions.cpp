@@ -1,5 +1,7 @@
 #include "StartOptions.h"
 
+#include <string>
+
 const std::string_view kStartUsage =
     "Usage: zakromnik [--data-home]\n"
     "\n"
@@ -11,8 +13,39 @@ const std::string_view kStartUsage =
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
+    "Qt's standard options (-platform, -style, -display, -qwindowgeometry\n"
+    "and the others of every Qt program) go to Qt.\n"
+    "\n"
     "One window at a time keeps a register: a second start in the same\n"
     "folder says so and ends.\n";
+
+namespace {
+
+// The options QApplication takes out of the command line itself, with one
+// dash or two, each between blanks: those followed by a value, those that
+// stand alone, and those joined to their value by "=".
+constexpr std::string_view kQtOptionsWithValue =
+    " -platform -platformpluginpath -platformtheme -plugin -qwindowgeometry -geometry -qwindowtitle -title"
+    " -qwindowicon -icon -session -style -stylesheet -display -name ";
+constexpr std::string_view kQtOptionsAlone = " -reverse -widgetcount -sync ";
+constexpr std::string_view kQtOptionsJoined = " -style= -stylesheet= -qmljsdebugger= ";
+
+bool IsListed(std::string_view options, std::string_view option) {
+    return option.find(' ') == std::string_view::npos &&
+           options.find(" " + std::string(option) + " ") != std::string_view::npos;
+}
+
+bool IsJoinedQtOption(std::string_view option) {
+    const auto equals = option.find('=');
+    return equals != std::string_view::npos && IsListed(kQtOptionsJoined, option.substr(0, equals + 1));
+}
+
+std::string Problem(std::string_view argument, std::string_view qtOption) {
+    if (IsListed(kQtOptionsWithValue, qtOption)) return "option '" + std::string(argument) + "' needs a value";
+    return (argument.starts_with('-') ? "unknown option '" : "unexpected argument '") + std::string(argument) + "'";
+}
+
+}  // namespace
 
 TStartOptions ParseStartOptions(int argc, const char* const* argv) {
     TStartOptions options;
@@ -30,9 +63,11 @@ TStartOptions ParseStartOptions(int argc, const char* const* argv) {
             options.DataHome = true;
             continue;
         }
+        const std::string_view qtOption = argument.starts_with("--") ? argument.substr(1) : argument;
+        if (IsListed(kQtOptionsAlone, qtOption) || IsJoinedQtOption(qtOption)) continue;
+        if (IsListed(kQtOptionsWithValue, qtOption) && ++i < argc) continue;
         options.Action = TStartAction::BadUsage;
-        options.Problem = argument.starts_with('-') ? "unknown option '" + std::string(argument) + "'"
-                                                    : "unexpected argument '" + std::string(argument) + "'";
+        options.Problem = Problem(argument, qtOption);
         return options;
     }
     return options;

@@ -1,5 +1,6 @@
 // The window's command line. It is read before Qt starts, so that --help
-// and --version answer without a display.
+// and --version answer without a display; Qt's own options are let through
+// for QApplication, which takes them out.
 #pragma once
 
 #include <string>

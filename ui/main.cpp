@@ -2,19 +2,16 @@
 // or, with --data-home, in the user's data folder.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include "AppIcon.h"
 #include "DataHome.h"
 #include "EndSignals.h"
 #include "Main.h"
 #include "MessageBox.h"
+#include "QtTranslation.h"
 #include "RegisterLock.h"
 #include "StandardDescriptors.h"
 #include "StartOptions.h"
@@ -37,22 +34,6 @@ int AnswerWithoutWindow(const TStartOptions& options) {
 
 void ShowStartError(const QString& text) { ShowErrorBox(nullptr, QStringLiteral("Ошибка"), text); }
 
-// For the tests that run the real program: with ZAKROMNIK_TEST_ANSWER_BOXES
-// set, every message box is written to standard error and answered, so that
-// a process that shows one goes on instead of waiting for a user.
-void AnswerBoxesForTests(QApplication& application) {
-    if (std::getenv("ZAKROMNIK_TEST_ANSWER_BOXES") == nullptr) return;
-    auto* timer = new QTimer(&application);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box->buttons().isEmpty()) return;
-        std::fprintf(stderr, "box: %s: %s\n", box->windowTitle().toUtf8().constData(),
-                     box->text().toUtf8().constData());
-        box->buttons().front()->click();
-    });
-    timer->start(20);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -69,7 +50,7 @@ int main(int argc, char* argv[]) {
     // caption of its error boxes.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
     QApplication::setWindowIcon(AppIcon());
-    AnswerBoxesForTests(application);
+    LoadQtTranslation(application);
 
     if (options.DataHome) {
         const std::string folder = DataHomeFolder();

@@ -108,7 +108,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS ZAKROMNIK_TEST_ANSWER_BOXES
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 for signal in TERM HUP INT; do
     step "SIG$signal on an idle window"

@@ -1,8 +1,9 @@
 // The real zakromnik as separate processes: what it answers without a
 // display, how a second window on one folder ends, and where a start from
-// the desktop menu keeps goods.txt. The windows run offscreen; their message
-// boxes are written to standard error and answered (the program's
-// ZAKROMNIK_TEST_ANSWER_BOXES), and inotify tells which files they open.
+// the desktop menu keeps goods.txt. The windows run on an X server of the
+// tests' own (Xvfb, no window manager), where xdotool finds their message
+// boxes by caption and answers them with Return as a user does; inotify
+// tells which files they open.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,7 +44,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kGoods = "Tea\r\nIndia\r\n1\r\nRice\r\nChina\r\n7\r\n";
-const std::string kAlreadyOpen = "box: Ошибка: Реестр в этой папке уже открыт в другом окне.\n";
 
 // Waits until the condition holds, checking every 20 ms; false on time out.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
@@ -92,11 +92,6 @@ public:
 private:
     std::map<std::string, std::string> FVariables;
 };
-
-// A window offscreen, whose boxes are answered.
-TEnvironment WindowEnvironment() {
-    return TEnvironment().Set("QT_QPA_PLATFORM", "offscreen").Set("ZAKROMNIK_TEST_ANSWER_BOXES", "1");
-}
 
 // One run of a program; killed at the end of the test if still running.
 class TProcess {
@@ -149,6 +144,7 @@ public:
         ::waitpid(FPid, &status, 0);
         FStatus = 128 + signal;
     }
+    pid_t Pid() const { return FPid; }
     std::string Out() const { return ReadBytes(FOutPath); }
     std::string Err() const { return ReadBytes(FErrPath); }
 
@@ -209,6 +205,58 @@ std::set<std::string> Entries(const std::string& folder) {
     return names;
 }
 
+// The tests' X server, started on first use and ended with the program.
+struct TXServer {
+    TXServer() {
+        WaitFor([this] { return Server.Out().find('\n') != std::string::npos; });
+    }
+    ~TXServer() { scratch::RemoveFolder(Logs); }
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    std::string Display() const { return ":" + Server.Out().substr(0, Server.Out().find('\n')); }
+
+    std::string Logs = scratch::MakeFolder("zakromnik-window-xvfb");
+    TProcess Server{{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, Logs, TEnvironment(), Logs + "/xvfb"};
+};
+
+std::string TestDisplay() {
+    static const TXServer server;
+    return server.Display();
+}
+
+// A window on the tests' X server.
+TEnvironment WindowEnvironment() {
+    return TEnvironment().Set("QT_QPA_PLATFORM", "xcb").Set("DISPLAY", TestDisplay()).Unset("WAYLAND_DISPLAY");
+}
+
+// xdotool on the tests' X server; what it printed.
+std::string XDoTool(const std::vector<std::string>& arguments, const std::string& logStem) {
+    std::vector<std::string> command = {"/usr/bin/xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    TProcess tool(command, "/", TEnvironment().Set("DISPLAY", TestDisplay()), logStem);
+    tool.Wait();
+    return tool.Out();
+}
+
+// The shown message box of the process, found by its caption; empty when
+// it shows none.
+std::string ErrorBoxOf(TProcess& process, const std::string& logStem) {
+    return XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(process.Pid()), "--name", "^Ошибка$"},
+                   logStem);
+}
+
+// Waits for the process's message box and answers it: the box is given
+// the keyboard focus and Return pressed, as a user does. False when no box
+// came.
+bool AnswerErrorBox(TProcess& process, const std::string& logStem) {
+    std::string box;
+    if (!WaitFor([&] { return !(box = ErrorBoxOf(process, logStem)).empty(); })) return false;
+    const std::string id = box.substr(0, box.find('\n'));
+    XDoTool({"windowfocus", "--sync", id, "key", "Return"}, logStem);
+    return WaitFor([&] { return ErrorBoxOf(process, logStem).empty(); }, 10s);
+}
+
 class WindowProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -229,8 +277,12 @@ protected:
         if (asNobody) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         command.push_back(ZAK_WINDOW_PATH);
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return std::make_unique<TProcess>(command, folder, environment, FLogs + "/" + std::to_string(++FRuns));
+        return std::make_unique<TProcess>(command, folder, environment, NextLog());
     }
+
+    bool AnswerBox(TProcess& process) { return AnswerErrorBox(process, NextLog()); }
+    bool ShowsBox(TProcess& process) { return !ErrorBoxOf(process, NextLog()).empty(); }
+    std::string NextLog() { return FLogs + "/" + std::to_string(++FRuns); }
 
     std::string FRoot;
     std::string FFolder;
@@ -276,7 +328,28 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowBadUsage,
                          ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt"},
                                            std::vector<std::string>{"--data-home", "--data"},
-                                           std::vector<std::string>{"--data-home=/tmp"}),
+                                           std::vector<std::string>{"--data-home=/tmp"},
+                                           std::vector<std::string>{"-platformx", "offscreen"},
+                                           std::vector<std::string>{"--data-home", "-platform"}),
+                         test_names::ArgumentsName);
+
+// Qt's own options reach Qt, which takes them out: without a display, the
+// window starts on the platform they choose.
+class WindowQtOptions : public WindowProcess, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WindowQtOptions, StartTheWindow) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const auto window = Start(GetParam(), FFolder, WithoutDisplay());
+    EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << window->Err();
+    EXPECT_TRUE(window->Running()) << window->Err();
+    EXPECT_EQ(window->Out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WindowQtOptions,
+                         ::testing::Values(std::vector<std::string>{"-platform", "offscreen"},
+                                           std::vector<std::string>{"--platform", "offscreen", "-style", "fusion"},
+                                           std::vector<std::string>{"-reverse", "-style=fusion", "-platform",
+                                                                    "offscreen", "-qwindowgeometry", "400x300"}),
                          test_names::ArgumentsName);
 
 // ---- one window per folder -----------------------------------------------------
@@ -302,14 +375,14 @@ TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
     const std::set<std::string> before = Entries(FFolder);
 
     const auto second = Start({}, FFolder, WindowEnvironment(), asNobody);
+    EXPECT_TRUE(AnswerBox(*second)) << second->Err();
     EXPECT_EQ(second->Wait(), 1) << second->Err();
-    EXPECT_NE(second->Err().find(kAlreadyOpen), std::string::npos) << second->Err();
     EXPECT_EQ(watch.Opens(), 1) << "the second window opened goods.txt";
     EXPECT_EQ(watch.Changes(), 0);
     EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
     EXPECT_EQ(Entries(FFolder), before);
     EXPECT_TRUE(first->Running()) << first->Err();
-    EXPECT_EQ(first->Err().find("box: "), std::string::npos) << first->Err();
+    EXPECT_FALSE(ShowsBox(*first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, SecondWindow, ::testing::Values(false, true),
@@ -327,7 +400,7 @@ TEST_F(WindowProcess, AKilledWindowLeavesNoLock) {
     const auto next = Start({}, FFolder, WindowEnvironment());
     EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << next->Err();
     EXPECT_TRUE(next->Running()) << next->Err();
-    EXPECT_EQ(next->Err().find("box: "), std::string::npos) << next->Err();
+    EXPECT_FALSE(ShowsBox(*next));
     EXPECT_EQ(Entries(FFolder), std::set<std::string>{"goods.txt"});
 }
 
@@ -391,12 +464,11 @@ TEST_P(DesktopEntry, KeepsTheRegisterInTheUsersDataFolder) {
     const std::string data = home + "/.local/share/zakromnik";
 
     // First start: the folder is made, and the missing goods.txt is
-    // reported as missing there.
+    // reported in a box, which the user answers.
     {
         const auto window = Start(arguments, launcherFolder, environment);
         ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(data); })) << window->Err();
-        EXPECT_TRUE(WaitFor([&] { return window->Err().find("box: Ошибка: File not found") != std::string::npos; }))
-            << window->Err();
+        EXPECT_TRUE(AnswerBox(*window)) << window->Err();
         struct stat info {};
         ASSERT_EQ(::stat(data.c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -417,7 +489,7 @@ TEST_P(DesktopEntry, KeepsTheRegisterInTheUsersDataFolder) {
     ASSERT_TRUE(WaitFor([&] { return kept.ClosedAfterReading() == 1; })) << window->Err();
     EXPECT_TRUE(LockedElsewhere(data));
     EXPECT_TRUE(window->Running()) << window->Err();
-    EXPECT_EQ(window->Err().find("box: "), std::string::npos) << window->Err();
+    EXPECT_FALSE(ShowsBox(*window));
     if (stray) {
         EXPECT_EQ(stray->Opens(), 0);
     }
@@ -434,8 +506,9 @@ TEST_F(WindowProcess, DataFolderThatCannotBeMadeIsTold) {
     const std::string blocked = FRoot + "/blocked";
     WriteBytes(blocked, "a file where the folder would go");
     const auto window = Start({"--data-home"}, FFolder, WindowEnvironment().Set("XDG_DATA_HOME", blocked));
+    EXPECT_TRUE(AnswerBox(*window)) << window->Err();
     EXPECT_EQ(window->Wait(), 1) << window->Err();
-    EXPECT_NE(window->Err().find("box: Ошибка: Папка реестра недоступна: "), std::string::npos) << window->Err();
+    EXPECT_NE(window->Err().find("zakromnik: "), std::string::npos) << window->Err();
     EXPECT_TRUE(Entries(FFolder).empty());
 }
 

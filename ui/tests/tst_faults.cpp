@@ -102,7 +102,7 @@ public:
             case NoFreeDescriptors: UseUpDescriptors(); break;
             case LinkLoop:
                 TakeFileAway();
-                ::symlink("goods.txt", "goods.txt");
+                QVERIFY(::symlink("goods.txt", "goods.txt") == 0);
                 break;
             case FileSizeLimit: LimitFileSize(); break;
         }
