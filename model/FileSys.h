@@ -42,6 +42,11 @@ struct TSysCalls {
     int (*Ftruncate)(int fd, off_t size);
     off_t (*Lseek)(int fd, off_t offset, int whence);
     int (*Mkdir)(const char* path, mode_t mode);
+    // rename that swaps the two files; EINVAL where the file system cannot.
+    int (*RenameExchange)(const char* from, const char* to);
+    ssize_t (*Llistxattr)(const char* path, char* names, size_t size);
+    ssize_t (*Lgetxattr)(const char* path, const char* name, void* value, size_t size);
+    int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
 // The POSIX calls.
@@ -117,5 +122,12 @@ int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// Follows symbolic links to the file finally meant; a missing last target
+// is where a new file is to be made. Only links that belong to the user
+// who runs the program or to root are followed (as the kernel's
+// protected_symlinks does in shared folders): another's is EACCES.
+// Returns 0 or the errno.
+int ResolveLinks(std::string& path);
 
 }  // namespace filesys

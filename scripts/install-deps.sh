@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
-  util-linux strace
+  util-linux strace acl
   dpkg-dev file desktop-file-utils appstream
 )
 # --run-only: what run.sh needs to build and start the window; with

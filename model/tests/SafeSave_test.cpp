@@ -3,7 +3,9 @@
 // only regular files that their owner may write are replaced, a writable
 // file in a folder that refuses new files is rewritten in place with a copy
 // in the cache folder, and a file-size limit fails the save cleanly.
+#include "CacheFolder.h"
 #include "Errors.h"
+#include "Journal.h"
 #include "FileSys.h"
 #include "Goods.h"
 #include "TextFile.h"
@@ -11,6 +13,7 @@
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
+#include "support/SysFaults.h"
 #include "support/TextFileTesting.h"
 
 #include <gtest/gtest.h>
@@ -99,12 +102,9 @@ protected:
     std::string CacheFolder() const { return FCacheHome + "/zakromnik"; }
     // What the cache folder holds; nothing when it was never made.
     std::vector<std::string> CacheListing() const { return NamesIn(CacheFolder()); }
-    // The name of the cache copy of this test's goods.txt.
-    std::string CacheCopyName() const {
-        std::string name = fs::canonical(FFolder).string() + "/goods.txt";
-        std::replace(name.begin(), name.end(), '/', '%');
-        return name;
-    }
+    // The name of this test's goods.txt in the cache folder, and its journal.
+    std::string CacheName() const { return cache_folder::NameOf(Goods()); }
+    std::string Journal() const { return CacheFolder() + "/" + CacheName() + ".journal"; }
 
     // Opens and closes the file for reading, as a load does.
     static int Load(TTextFile& file) {
@@ -326,7 +326,7 @@ TEST_F(SafeSaveTest, AFailedSaveAfterTheCopyKeepsNoSecondCopy) {
     WriteBytes(Goods(), "outside\r\n");
     {
         TSysOverride guard;
-        guard.Calls().Rename = [](const char*, const char*) {
+        guard.Calls().Rename = guard.Calls().RenameExchange = [](const char*, const char*) {
             errno = EIO;
             return -1;
         };
@@ -415,16 +415,20 @@ TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
 
 // ---- a writable file in a folder that refuses new files ------------------------------
 
-// What the cache folder held when the rewrite was made durable.
-std::vector<std::string> CacheAtTruncate;
-std::string CacheCopyAtTruncate;
-std::string CacheFolderWatched;
-std::string CacheCopyWatched;
+// What the journal held when the rewrite was made durable.
+std::string JournalWatched;
+std::string JournalAtTruncate;
 
 int WatchedFtruncate(int fd, off_t size) {
-    CacheAtTruncate = NamesIn(CacheFolderWatched);
-    CacheCopyAtTruncate = ReadBytes(CacheFolderWatched + "/" + CacheCopyWatched);
+    JournalAtTruncate = ReadBytes(JournalWatched);
     return DefaultSysCalls().Ftruncate(fd, size);
+}
+
+// The content that a journal keeps, after its two header lines.
+std::string JournalContent(const std::string& journal) {
+    const std::string bytes = ReadBytes(journal);
+    const std::size_t second = bytes.find('\n', bytes.find('\n') + 1);
+    return second == std::string::npos ? "<no header>" : bytes.substr(second + 1);
 }
 
 TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
@@ -440,31 +444,31 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     TTextFile file;
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
-    CacheFolderWatched = CacheFolder();
-    CacheCopyWatched = CacheCopyName();
-    CacheAtTruncate.clear();
+    JournalWatched = Journal();
+    JournalAtTruncate.clear();
     {
         TSysOverride guard;
         guard.Calls().Ftruncate = &WatchedFtruncate;
         EXPECT_EQ(SaveText(file, shorter), 0);
     }
     EXPECT_EQ(ReadBytes(Goods()), shorter);
-    EXPECT_EQ(CacheAtTruncate, std::vector<std::string>{CacheCopyName()}) << "no copy while the file was rewritten";
-    EXPECT_TRUE(CacheCopyAtTruncate == old);
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the copy stayed after the rewrite";
+    EXPECT_EQ(JournalAtTruncate.rfind("zakromnik journal ", 0), 0u) << "no journal while the file was rewritten";
+    EXPECT_NE(JournalAtTruncate.find("\n" + fs::canonical(FFolder).string() + "/goods.txt\n"), std::string::npos);
+    EXPECT_TRUE(JournalAtTruncate.ends_with(old));
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the journal stayed after the rewrite";
     struct stat after {};
     ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 
-    // A longer content, and a copy left by an earlier rewrite that is never
-    // overwritten; our own rewrite is no outside change.
-    WriteBytes(CacheFolder() + "/" + CacheCopyName(), "left by a kill");
+    // A longer content, and a journal left half written by a kill: it was
+    // never whole, so the file was never touched, and it goes. Our own
+    // rewrite is no outside change.
+    WriteBytes(Journal(), "zakromnik journal 00000000000");
     EXPECT_EQ(SaveText(file, old + old), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == old + old);
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheCopyName()});
-    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + CacheCopyName()), "left by a kill");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -485,12 +489,46 @@ TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
     EXPECT_FALSE(file.PreservePending());
 
     EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
-    const std::string kept = CacheCopyName() + ".bak";
+    const std::string kept = CacheName() + ".bak";
     EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept), "outside\r\n");
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept + ".1"), "ours\r\n");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// The names in the cache folder are short whatever the register's path,
+// and distinct where the paths differ only by a '/' and a '%'.
+TEST_F(SafeSaveTest, CacheNamesAreBoundedAndDistinct) {
+    ASSERT_EQ(::mkdir(PathOf("x%y").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(PathOf("x").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(PathOf("x/y").c_str(), 0755), 0);
+    const std::string one = cache_folder::NameOf(PathOf("x%y/goods.txt"));
+    const std::string other = cache_folder::NameOf(PathOf("x/y/goods.txt"));
+    EXPECT_NE(one, other);
+    EXPECT_TRUE(one.ends_with("%goods.txt")) << one;
+    EXPECT_LE(cache_folder::NameOf("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(),
+              100u);
+}
+
+// A register about 270 bytes deep in a read-only folder: its journal's
+// name is short, and the save works.
+TEST_F(SafeSaveTest, ADeepRegisterInAReadOnlyFolderSaves) {
+    if (asnobody::RerunAsNobody()) return;
+    std::string folder = FFolder;
+    while (folder.size() < 260) {
+        folder += "/" + std::string(40, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string goods = folder + "/goods.txt";
+    WriteBytes(goods, "old\r\n");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(goods);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(goods), "new\r\n");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
 // The cache folder is made when missing, with mode 0700; without XDG_CACHE_HOME
@@ -518,7 +556,7 @@ TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
 }
 
 // Only a writable file in a folder that refuses the temporary is rewritten
-// in place; without a cache folder for its copy the save is refused.
+// in place; without a cache folder for its journal the save is refused.
 TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
@@ -529,7 +567,7 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     file.Assign(Goods());
     EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // the file itself is read-only
     ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
-    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // a copy of it cannot be read
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // its journal cannot read it
     ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
 
     TTextFile missing;
@@ -550,29 +588,40 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
-// A failure of the rewrite in place after the file was touched is reported
-// and leaves the copy; one before any byte was written leaves no copy.
+// A failure of the rewrite in place puts the old content back, byte for
+// byte, before it is reported; when even that cannot be made durable, the
+// journal stays hot and the next load puts the file back from it. A full
+// disk refuses the blocks that the file does not have yet: the old
+// content, written back into the blocks it had, fits.
 struct TInPlaceFailure {
     const char* Name;
     void (*Install)(filesys::TSysCalls& calls);
     int Code;
-    bool FileTouched;
+    bool JournalStays;
 };
 
 int WritesLeft = 0;
-ssize_t WriteThenFail(int fd, const void* data, size_t size) {
-    if (WritesLeft-- == 0) {
+off_t BlocksHeld = 0;  // the old file's size
+ssize_t WriteOnAFullDisk(int fd, const void* data, size_t size) {
+    if (sys_faults::IsTheFile(fd, "goods.txt") && WritesLeft-- <= 0 &&
+        DefaultSysCalls().Lseek(fd, 0, SEEK_CUR) + off_t(size) > BlocksHeld) {
         errno = ENOSPC;
         return -1;
     }
     return DefaultSysCalls().Write(fd, data, size);
 }
+bool TruncateFailed = false;
+int TruncateFailingOnce(int fd, off_t size) {
+    if (TruncateFailed) return DefaultSysCalls().Ftruncate(fd, size);
+    TruncateFailed = true;
+    return errno = EIO, -1;
+}
 
 std::vector<TInPlaceFailure> InPlaceFailures() {
     return {
-        {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteThenFail; }, 112, false},
-        {"LaterWrite", [](auto& c) { WritesLeft = 3, c.Write = &WriteThenFail; }, 112, true},
-        {"Truncate", [](auto& c) { c.Ftruncate = [](int, off_t) { return errno = EIO, -1; }; }, 1000 + EIO, true},
+        {"FirstWrite", [](auto& c) { WritesLeft = 0, BlocksHeld = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"DiskFullPastTheOldSize", [](auto& c) { WritesLeft = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"Truncate", [](auto& c) { TruncateFailed = false, c.Ftruncate = &TruncateFailingOnce; }, 1000 + EIO, false},
         {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, true},
     };
 }
@@ -581,21 +630,21 @@ void PrintTo(const TInPlaceFailure& failure, std::ostream* out) { *out << failur
 
 class SafeSaveInPlaceFailure : public SafeSaveTest, public ::testing::WithParamInterface<TInPlaceFailure> {};
 
-TEST_P(SafeSaveInPlaceFailure, LeavesTheCopyOnceTheFileWasTouched) {
+TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
     if (asnobody::RerunAsNobody()) return;
     const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
     WriteBytes(Goods(), old);
+    BlocksHeld = static_cast<off_t>(old.size());
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     TTextFile file;
     file.Assign(Goods());
-    const std::string copy = CacheCopyName();
     {
-        // The copy itself is made before the failure is installed.
+        // The journal itself is made before the failure is installed.
         file.Rewrite();
         ASSERT_EQ(file.IOResult(), 0);
         TSysOverride guard;
         GetParam().Install(guard.Calls());
-        const std::string text = Repeat("Новое\r\nКитай\r\n1\r\n", 30000);
+        const std::string text = Repeat("Новое, длиннее\r\nКитай\r\n1\r\n", 60000);
         for (std::size_t at = 0; at < text.size(); at += 1000) {
             file.Write(std::string_view(text).substr(at, 1000));
             file.Flush();
@@ -604,19 +653,58 @@ TEST_P(SafeSaveInPlaceFailure, LeavesTheCopyOnceTheFileWasTouched) {
         EXPECT_EQ(file.IOResult(), GetParam().Code);
         EXPECT_FALSE(file.IsOpen());
     }
-    if (GetParam().FileTouched) {
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{copy});
-        EXPECT_TRUE(ReadBytes(CacheFolder() + "/" + copy) == old);
-    } else {
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    EXPECT_TRUE(ReadBytes(Goods()) == old) << "the old content is not back";
+    if (GetParam().JournalStays) {
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheName() + ".journal"});
+        EXPECT_TRUE(JournalContent(Journal()) == old);
+        EXPECT_EQ(Load(file), 0);  // puts the file back once more, and the journal goes
         EXPECT_TRUE(ReadBytes(Goods()) == old);
     }
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, SafeSaveInPlaceFailure, ::testing::ValuesIn(InPlaceFailures()),
                          [](const ::testing::TestParamInfo<TInPlaceFailure>& test) { return test.param.Name; });
+
+// A hot journal (the program died during the rewrite) is put back by the
+// next load, before anything is read; a text file that only reads leaves
+// it alone and says it is there.
+TEST_F(SafeSaveTest, AHotJournalIsPutBackByTheNextLoad) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        TTextFile file;
+        file.Assign(Goods());
+        file.Rewrite();
+        file.Write(std::string(200000, 'x'));
+        file.Flush();
+        ::raise(SIGKILL);  // dies with the file torn
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(ReadBytes(Goods()).starts_with(std::string(200000, 'x')));
+    EXPECT_TRUE(journal::IsHot(Goods()));
+
+    TTextFile reader;
+    reader.Assign(Goods());
+    reader.ReadOnly();
+    EXPECT_EQ(Load(reader), 0);
+    EXPECT_TRUE(journal::IsHot(Goods())) << "a reader only touched the journal";
+
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == old);
+    EXPECT_FALSE(journal::IsHot(Goods()));
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
 
 // ---- kills and limits, in child processes --------------------------------------------
 
@@ -658,15 +746,14 @@ ssize_t CountedWrite(int fd, const void* data, size_t size) {
 }
 
 // Killed at random moments of a save that rewrites a large register in
-// place (the copy to the cache folder included), the save leaves the old
-// content whole in the cache folder whenever the file holds neither the
-// old nor the new content.
-TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
+// place (the journal's writes included), then started again: the load that
+// follows finds the old or the new content, never a torn file, and no
+// journal is left.
+TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceThenAStartFindsOldOrNew) {
     if (asnobody::RerunAsNobody()) return;
     const auto newGoods = Register("Изделие", 200000);
     const std::string old = goods_testing::SavedForm(*Register("Товар", 190000));
     const std::string fresh = goods_testing::SavedForm(*newGoods);
-    const std::string copy = CacheFolder() + "/" + CacheCopyName();
     WriteBytes(Goods(), old);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
 
@@ -686,7 +773,6 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
     int torn = 0;
     for (int kill = 0; kill < 30; ++kill) {
         WriteBytes(Goods(), old);
-        fs::remove(copy);
         const int writes = killAt(random);
         const pid_t saver = ::fork();
         ASSERT_GE(saver, 0);
@@ -700,17 +786,20 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
         ASSERT_EQ(::waitpid(saver, &status, 0), saver);
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (ReadBytes(Goods()) != old && ReadBytes(Goods()) != fresh) ++torn;
 
+        TTextFile start;
+        start.Assign(Goods());
+        ASSERT_EQ(Load(start), 0);
         const std::string now = ReadBytes(Goods());
+        ASSERT_TRUE(now == old || now == fresh) << "killed at write " << writes << ": a torn file after the start";
         if (!killed) {
             EXPECT_TRUE(now == fresh);
         }
-        if (now == old || now == fresh) continue;
-        ++torn;
-        ASSERT_TRUE(fs::exists(copy)) << "killed at write " << writes << ": a torn file and no copy";
-        ASSERT_TRUE(ReadBytes(copy) == old) << "killed at write " << writes << ": the copy is not the old content";
+        ASSERT_EQ(CacheListing(), std::vector<std::string>{}) << "killed at write " << writes;
     }
-    std::printf("in-place kills: %d of 30 left the file torn; a save makes %d writes\n", torn, WritesCounted);
+    std::printf("in-place kills: %d of 30 left the file torn until the start; a save makes %d writes\n", torn,
+                WritesCounted);
     EXPECT_GT(torn, 0) << "no kill fell in the rewrite";
 }
 

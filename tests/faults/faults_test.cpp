@@ -155,7 +155,7 @@ std::vector<TFault> Faults() {
     const auto write = [](TSysCalls& c) { c.Write = &Write; };
     const auto fsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFile; };
     const auto close = [](TSysCalls& c) { c.Close = &CloseOfTheTemporary; };
-    const auto rename = [](TSysCalls& c) { c.Rename = &Rename; };
+    const auto rename = [](TSysCalls& c) { c.Rename = c.RenameExchange = &Rename; };
     const auto folderFsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFolder; };
     const auto folderOpen = [](TSysCalls& c) { c.Open = &OpenTheFolder; };
     const auto old = TAfter::OldContent;
