@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -106,9 +107,10 @@ protected:
     std::string CacheName() const { return cache_folder::NameOf(Goods()); }
     std::string Journal() const { return CacheFolder() + "/" + CacheName() + ".journal"; }
 
-    // Opens and closes the file for reading, as a load does.
+    // Reads the file to its end and closes it, as a load does.
     static int Load(TTextFile& file) {
         file.Reset();
+        while (!file.Eof()) file.ReadLn();
         file.Close();
         return file.IOResult();
     }
@@ -224,9 +226,17 @@ void ReplaceByRename(const std::string& goods) {
     WriteBytes(goods + ".editor", "outsid\r\n");  // as long as what was loaded
     fs::rename(goods + ".editor", goods);
 }
-// The same size, in place, and so quickly that only the time tells.
-void RewriteSameSizeInPlace(const std::string& goods) {
-    WriteBytes(goods, "loaded\r\n");
+// Another content of the same size, its time of change put back as
+// `cp -p` or `touch -d` puts it: only st_ctim and the content tell.
+void RewriteSameSizeTimeRestored(const std::string& goods) {
+    struct stat before {};
+    ::stat(goods.c_str(), &before);
+    WriteBytes(goods, "LOADED\r\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, goods.c_str(), times, 0);
+}
+// The same content, a later time: a touch, which is no change to keep.
+void Touch(const std::string& goods) {
     const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
     ::utimensat(AT_FDCWD, goods.c_str(), later, 0);
 }
@@ -237,7 +247,8 @@ std::vector<TOutsideCase> OutsideCases() {
     return {
         {"RewrittenInPlace", true, &RewriteInPlace, true},
         {"ReplacedByAnotherFile", true, &ReplaceByRename, true},
-        {"SameSizeNewTime", true, &RewriteSameSizeInPlace, true},
+        {"SameSizeTimeRestored", true, &RewriteSameSizeTimeRestored, true},
+        {"Touched", true, &Touch, false},
         {"AppearedAfterAMissingLoad", false, &Create, true},
         {"Removed", true, &Remove, false},
     };
@@ -268,8 +279,60 @@ TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
     }
     const std::vector<std::string> afterFirst = Listing();
     EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
+    Touch(Goods());
     EXPECT_EQ(SaveText(file, "and again\r\n"), 0);
-    EXPECT_EQ(Listing(), afterFirst) << "our own saves were kept as outside changes";
+    EXPECT_EQ(Listing(), afterFirst) << "our own saves, or a touch, were kept as outside changes";
+}
+
+// A change made after Begin, while the new content is written: the test is
+// made again before the file is replaced, whether the file system swaps
+// files in one step or the save falls back to a rename.
+class SafeSaveLateChange : public SafeSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SafeSaveLateChange, IsKeptBeforeTheFileIsReplaced) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    TSysOverride guard;
+    if (!GetParam()) guard.Calls().RenameExchange = [](const char*, const char*) { return errno = EINVAL, -1; };
+    file.Rewrite();
+    file.Write("ours\r\n");
+    RewriteSameSizeTimeRestored(Goods());
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "LOADED\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, SafeSaveLateChange, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return std::string(test.param ? "Exchange" : "Rename");
+                         });
+
+// A change in the last moment, between the test and the exchange: the file
+// swapped out is not the one known, and is kept as the next copy.
+std::string ExchangedGoods;
+int ChangeThenExchange(const char* from, const char* to) {
+    WriteBytes(ExchangedGoods, "changed at the last moment\r\n");
+    return DefaultSysCalls().RenameExchange(from, to);
+}
+
+TEST_F(SafeSaveTest, TheFileSwappedOutIsKeptWhenItIsNotTheOneKnown) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    ExchangedGoods = Goods();
+    {
+        TSysOverride guard;
+        guard.Calls().RenameExchange = &ChangeThenExchange;
+        EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "changed at the last moment\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SafeSaveOutside, ::testing::ValuesIn(OutsideCases()),
@@ -411,6 +474,110 @@ TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
         EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
         ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
     }
+}
+
+// ---- links ---------------------------------------------------------------------------
+
+// A goods.txt that another user has made a link (in a folder that others
+// may write): neither the load nor a save follows it, and the file that it
+// leads to stays as it was.
+TEST_F(SafeSaveTest, ALinkOfAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link away";
+    WriteBytes(PathOf("victim"), "precious\r\n");
+    ASSERT_EQ(::symlink("victim", Goods().c_str()), 0);
+    ASSERT_EQ(::lchown(Goods().c_str(), 65534, 65534), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 5);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
+    EXPECT_EQ(ReadBytes(PathOf("victim")), "precious\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "victim"}));
+}
+
+// The file is found once, at the load: when goods.txt leads elsewhere at a
+// save (even by a link of our own), the save is refused and writes nothing
+// anywhere.
+TEST_F(SafeSaveTest, ASaveIsRefusedWhenGoodsTxtLeadsElsewhere) {
+    WriteBytes(Goods(), "loaded\r\n");
+    ASSERT_EQ(::mkdir(PathOf("elsewhere").c_str(), 0755), 0);
+    WriteBytes(PathOf("elsewhere/victim"), "precious\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    ASSERT_EQ(::unlink(Goods().c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere/victim", Goods().c_str()), 0);
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
+    EXPECT_EQ(ReadBytes(PathOf("elsewhere/victim")), "precious\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"elsewhere", "goods.txt"}));
+    EXPECT_EQ(NamesIn(PathOf("elsewhere")), std::vector<std::string>{"victim"});
+}
+
+// ---- rights and attributes ---------------------------------------------------------
+
+// The ACL of the file, as getfacl writes it.
+std::string AclOf(const std::string& path) {
+    FILE* pipe = ::popen(("getfacl --omit-header --absolute-names '" + path + "' 2>&1").c_str(), "r");
+    std::string text;
+    char block[512];
+    for (std::size_t got = 0; pipe != nullptr && (got = std::fread(block, 1, sizeof block, pipe)) > 0;) {
+        text.append(block, got);
+    }
+    if (pipe != nullptr) ::pclose(pipe);
+    return text;
+}
+
+// A 0600 file of the group users (100), with an ACL entry for another user
+// and an attribute of its own, saved by a member of the group who is not
+// root: the new file keeps the group, the mode, the ACL and the attribute;
+// the kept copy the group, the mode and the ACL. The group's own entry
+// stays empty: its bits are the ACL's mask, never more.
+TEST_F(SafeSaveTest, AMemberOfTheGroupKeepsGroupModeAclAndAttributes) {
+    if (asnobody::RerunAsNobody("100")) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chown(Goods().c_str(), static_cast<uid_t>(-1), 100), 0);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:4242:r '" + Goods() + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(Goods().c_str(), "user.shop", "north", 5, 0), 0);
+    const std::string acl = AclOf(Goods());
+    ASSERT_NE(acl.find("user:4242:r--"), std::string::npos) << acl;
+    ASSERT_NE(acl.find("group::---"), std::string::npos) << acl;
+    struct stat before {};
+    ASSERT_EQ(::stat(Goods().c_str(), &before), 0);
+
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    for (const std::string& path : {Goods(), Goods() + ".bak"}) {
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_gid, 100u) << path;
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << path;
+        EXPECT_EQ(AclOf(path), acl) << path;
+    }
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Goods().c_str(), "user.shop", value, sizeof value), 5);
+    EXPECT_STREQ(value, "north");
+}
+
+// Where the ACL cannot be set on the new file, the group and others get no
+// bits at all: the register is never open to more people than before.
+TEST_F(SafeSaveTest, AnAclThatCannotBeKeptTakesTheGroupsBitsAway) {
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:4242:rw '" + Goods() + "'").c_str()), 0);
+    {
+        TSysOverride guard;
+        guard.Calls().Fsetxattr = [](int, const char*, const void*, size_t, int) { return errno = ENOTSUP, -1; };
+        TTextFile file;
+        file.Assign(Goods());
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(AclOf(Goods()).find("4242"), std::string::npos);
 }
 
 // ---- a writable file in a folder that refuses new files ------------------------------
