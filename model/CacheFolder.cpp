@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 

@@ -22,12 +22,13 @@ int PosixRenameExchange(const char* from, const char* to) {
 
 }  // namespace
 
+// clang-format off
 TSysCalls DefaultSysCalls() noexcept {
-    return TSysCalls{&PosixOpen,   &::read,     &::write,    &::fsync,  &::close,  &::rename, &::unlink,
-                     &PosixFstat,  &PosixLstat, &::readlink, &::fchmod, &::fchown, &::link,   &PosixRenameNoReplace,
-                     &::ftruncate, &::lseek,    &::mkdir,    &PosixRenameExchange, &::llistxattr, &::lgetxattr,
-                     &::fsetxattr};
+    return TSysCalls{&PosixOpen, &::read, &::write, &::fsync, &::close, &::rename, &::unlink, &PosixFstat, &PosixLstat,
+                     &::readlink, &::fchmod, &::fchown, &::link, &PosixRenameNoReplace, &::ftruncate, &::lseek,
+                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr};
 }
+// clang-format on
 
 TSysCalls& Sys() noexcept {
     static TSysCalls calls = DefaultSysCalls();

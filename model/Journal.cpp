@@ -16,42 +16,41 @@ using filesys::Sys;
 
 namespace {
 
-// "zakromnik journal SIZE CHECKSUM PATHLENGTH\n", of a fixed length, so that
-// it is written again in place once the checksum is known.
+// The first line has a fixed length: it is written again once the
+// checksum is known.
 constexpr const char* kFirstLine = "zakromnik journal %020" PRId64 " %016" PRIx64 " %06zu\n";
 constexpr std::size_t kFirstLineSize = 63;
 
-std::string FirstLine(off_t size, std::uint64_t checksum, std::size_t pathSize) {
+std::string Head(off_t size, std::uint64_t checksum, const std::string& path) {
     char line[kFirstLineSize + 1];
-    std::snprintf(line, sizeof line, kFirstLine, static_cast<std::int64_t>(size), checksum, pathSize);
-    return line;
+    std::snprintf(line, sizeof line, kFirstLine, static_cast<std::int64_t>(size), checksum, path.size());
+    return line + path + "\n";
 }
 
-std::string JournalName(const std::string& folder, const std::string& path) {
-    return folder + "/" + cache_folder::NameOf(path) + ".journal";
+std::string JournalName(const std::string& folder, const std::string& absolute) {
+    return folder + "/" + cache_folder::NameOf(absolute) + ".journal";
 }
 
-// Copies size bytes (all there are when size < 0) from in to out, where
-// each stands; adds them to sum. Sets copied. 0 or the errno.
+// Copies size bytes (all there are when size < 0) from in to out (none
+// when out < 0), where each stands, and adds them to sum. 0 or the errno.
 int Copy(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
     std::vector<char> block(filesys::kReadBlockSize);
     for (copied = 0; size < 0 || copied < size;) {
-        const std::size_t most = size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
+        const std::size_t most =
+            size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
         const ssize_t got = filesys::ReadSome(in, block.data(), most);
         if (got < 0) return errno;
         if (got == 0) return size < 0 ? 0 : EIO;  // the journal ended early
         sum.Add(block.data(), static_cast<std::size_t>(got));
-        if (out >= 0) {
-            if (const int error = filesys::WriteAll(out, block.data(), static_cast<std::size_t>(got))) return error;
-        }
+        const int error = out < 0 ? 0 : filesys::WriteAll(out, block.data(), static_cast<std::size_t>(got));
+        if (error != 0) return error;
         copied += got;
     }
     return 0;
 }
 
-// The old content of the journal back in the file: written over the new
-// one (in blocks that the file has, so a full disk does not stop it), cut
-// to its old size, synced.
+// The old content back in the file: written over the new one, in blocks
+// that the file has (a full disk does not stop it), then cut and synced.
 int Restore(int journal, off_t contentStart, off_t size, int file) {
     TChecksum unused;
     off_t copied = 0;
@@ -63,42 +62,39 @@ int Restore(int journal, off_t contentStart, off_t size, int file) {
     return Sys().Fsync(file) == 0 ? 0 : errno;
 }
 
-// The journal of path as found: whole when its header names path and its
-// content has the size and the checksum that the header gives.
+// The journal of path, when there is one: whole when its head names path
+// and its content has the size and checksum that the head gives.
 struct TFound {
     int Fd = -1;
     std::string Name;
-    off_t Size = 0;
+    off_t Size = -1;
     off_t ContentStart = 0;
     bool Whole = false;
-    ~TFound() { filesys::CloseQuietly(Fd); }
-};
 
-// Opens the journal of path; false when there is none.
-bool Find(const std::string& path, TFound& found) {
-    std::string folder;
-    if (cache_folder::Locate(folder) != 0) return false;
-    const std::string absolute = cache_folder::AbsolutePathOf(path);
-    found.Name = JournalName(folder, absolute);
-    found.Fd = filesys::OpenFile(found.Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (found.Fd < 0) return false;
-    std::string head(kFirstLineSize + absolute.size() + 1, '\0');
-    std::int64_t size = 0;
-    std::uint64_t checksum = 0;
-    std::size_t pathSize = 0;
-    const bool headRead = filesys::ReadSome(found.Fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
-    if (!headRead || std::sscanf(head.c_str(), "zakromnik journal %" SCNd64 " %" SCNx64 " %zu", &size, &checksum,
-                                 &pathSize) != 3) {
-        return true;
+    explicit TFound(const std::string& path) {
+        std::string folder;
+        if (cache_folder::Locate(folder) != 0) return;
+        const std::string absolute = cache_folder::AbsolutePathOf(path);
+        Name = JournalName(folder, absolute);
+        Fd = filesys::OpenFile(Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        std::string head(kFirstLineSize + absolute.size() + 1, '\0');
+        std::int64_t size = 0;
+        std::uint64_t checksum = 0;
+        if (Fd < 0 || filesys::ReadSome(Fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
+            std::sscanf(head.c_str(), "zakromnik journal %" SCNd64 " %" SCNx64, &size, &checksum) != 2 ||
+            head != Head(size, checksum, absolute)) {
+            return;
+        }
+        TChecksum sum;
+        off_t copied = 0;
+        Size = size;
+        ContentStart = static_cast<off_t>(head.size());
+        Whole = Copy(Fd, -1, -1, sum, copied) == 0 && copied == size && sum.Value() == checksum;
     }
-    if (head != FirstLine(size, checksum, pathSize) + absolute + "\n") return true;
-    TChecksum sum;
-    off_t copied = 0;
-    found.Size = size;
-    found.ContentStart = static_cast<off_t>(head.size());
-    found.Whole = Copy(found.Fd, -1, -1, sum, copied) == 0 && copied == size && sum.Value() == checksum;
-    return true;
-}
+    ~TFound() { filesys::CloseQuietly(Fd); }
+    TFound(const TFound&) = delete;
+    TFound& operator=(const TFound&) = delete;
+};
 
 }  // namespace
 
@@ -106,15 +102,15 @@ int TJournal::Begin(int fd, const std::string& path) {
     std::string folder;
     if (const int error = cache_folder::Make(folder)) return error;
     const std::string absolute = cache_folder::AbsolutePathOf(path);
-    const std::string line = FirstLine(0, 0, absolute.size());
-    int error = FFile.Create(JournalName(folder, absolute), 0600);
-    if (error == 0) error = filesys::WriteAll(FFile.Fd(), (line + absolute + "\n").data(), line.size() + absolute.size() + 1);
+    const std::string head = Head(0, 0, absolute);
     TChecksum sum;
+    int error = FFile.Create(JournalName(folder, absolute), 0600);
+    if (error == 0) error = filesys::WriteAll(FFile.Fd(), head.data(), head.size());
     if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) < 0) error = errno;
     if (error == 0) error = Copy(fd, FFile.Fd(), -1, sum, FSize);
-    FContentStart = static_cast<off_t>(line.size() + absolute.size() + 1);
+    FContentStart = static_cast<off_t>(head.size());
     FChecksum = sum.Value();
-    const std::string whole = FirstLine(FSize, FChecksum, absolute.size());
+    const std::string whole = Head(FSize, FChecksum, absolute);
     if (error == 0 && Sys().Lseek(FFile.Fd(), 0, SEEK_SET) < 0) error = errno;
     if (error == 0) error = filesys::WriteAll(FFile.Fd(), whole.data(), whole.size());
     if (error == 0 && Sys().Fsync(FFile.Fd()) != 0) error = errno;
@@ -126,10 +122,7 @@ int TJournal::Begin(int fd, const std::string& path) {
 
 int TJournal::RollBack(int fd) {
     const int error = Restore(FFile.Fd(), FContentStart, FSize, fd);
-    if (error != 0) {
-        FFile.Release();
-        return error;
-    }
+    if (error != 0) return FFile.Release(), error;
     End();
     return 0;
 }
@@ -142,8 +135,8 @@ void TJournal::End() noexcept {
 namespace journal {
 
 int Recover(const std::string& path) {
-    TFound found;
-    if (!Find(path, found)) return 0;
+    const TFound found(path);
+    if (found.Fd < 0) return 0;
     if (found.Whole) {
         const int file = filesys::OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (file < 0) return errno;
@@ -156,8 +149,8 @@ int Recover(const std::string& path) {
 }
 
 bool IsHot(const std::string& path) {
-    TFound found;
-    return Find(path, found) && found.Whole;
+    std::string real = path;
+    return filesys::ResolveLinks(real) == 0 && TFound(real).Whole;
 }
 
 }  // namespace journal

@@ -1,20 +1,11 @@
-// The rollback journal of a goods file that is rewritten in place (its
-// folder refuses new files): before the first byte of the file is touched,
-// its whole old content is in the user's cache folder (CacheFolder.h), as
-// NAME.journal, synced with the folder. Its first line names the old size
-// and a checksum of the content, its second the file's absolute path; the
-// content follows. The journal is hot until the rewrite is durable.
-//
-//     TJournal journal;
-//     int error = journal.Begin(fd, path);  // fd: the file, open for reading and writing
-//     ... rewrite the file through fd ...
-//     journal.End();                        // once the rewrite is synced
-//     // or, when the rewrite failed:
-//     error = journal.RollBack(fd);         // the old content is back
-//
-// A journal left by a program that died is hot: Recover, at the next load,
-// puts its content back into the file and removes it. A journal whose
-// checksum fails was never whole, so the file was never touched: it goes.
+// The rollback journal of a goods file rewritten in place: before the
+// first byte of the file is touched, its whole old content is in the cache
+// folder as NAME.journal (CacheFolder.h), synced with the folder, after a
+// line with its size and checksum and one with the file's absolute path.
+// It is hot until the rewrite is durable (End). A failed rewrite is undone
+// by RollBack; after a program that died, the next load's Recover puts the
+// content back. A journal whose checksum fails was never whole, so the file
+// was never touched: it goes.
 #pragma once
 
 #include <sys/types.h>
@@ -25,17 +16,14 @@
 
 class TJournal {
 public:
-    // Keeps the file's whole content, from its start, in the journal of
-    // path; leaves fd at the file's start. 0 or the errno; on failure no
-    // journal is left.
+    // Keeps the content of the file at path, open as fd (which is left at
+    // its start). 0 or the errno; on failure no journal is left.
     int Begin(int fd, const std::string& path);
-    // The old content back in the file: cut to its old size, written,
-    // synced; then the journal goes. 0 or the errno; on failure the journal
-    // stays hot for the next load.
+    // The old content back in the file, byte for byte, synced; then the
+    // journal goes. 0 or the errno; on failure the journal stays hot.
     int RollBack(int fd);
     // The rewrite is durable: the journal goes.
     void End() noexcept;
-    bool IsOpen() const noexcept { return FFile.IsOpen(); }
     // The checksum of the old content.
     std::uint64_t Checksum() const noexcept { return FChecksum; }
 
@@ -48,13 +36,10 @@ private:
 
 namespace journal {
 
-// At a load: a hot journal of the file at path (its links followed) is put
-// back into the file and removed; one that is not whole is removed. 0 when
-// there is none or it is dealt with, or the errno.
+// A hot journal of the file at path (its links followed) is put back into
+// the file and removed; one that is not whole is removed. 0 or the errno.
 int Recover(const std::string& path);
-
-// Whether the file at path has a hot journal, which Recover would put back.
-// Writes nothing.
+// Whether Recover would put a journal back. Writes nothing.
 bool IsHot(const std::string& path);
 
 }  // namespace journal

@@ -32,6 +32,11 @@ int RefusalOf(const struct stat& info) {
 // files in it may still be written.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// What is told when the way round a refusing folder fails too: the
+// refusal, unless the cache folder failed otherwise than by being out of
+// reach (a full disk there is told as such).
+int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // The checksum of the whole content of the file at path; false when it
@@ -92,7 +97,10 @@ int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
 
     FWritten = TChecksum();
     if (const int error = FTemp.Create(FTargetPath + ".tmp", exists ? 0600 : 0666)) {
-        if (exists && FolderRefuses(error)) return BeginInPlace(target);
+        if (exists && FolderRefuses(error)) {
+            const int inPlace = BeginInPlace(target);
+            return inPlace == 0 ? 0 : Told(error, inPlace);
+        }
         return error;
     }
     if (exists) {
@@ -142,21 +150,16 @@ bool TSafeSave::ChangedFromOutside(TFileIdentity& found, const std::string& path
     return !found.FChecksumKnown || found.FChecksum != FKnown->FChecksum;
 }
 
-// Copies the file, byte for byte, to the first free name of goods.txt.bak,
-// goods.txt.bak.1, ..., through the temporary. In a folder that refuses new
-// files the copy goes to the cache folder instead, where it stays. Returns
-// 0 or the errno.
+// Copies the file to the first free name of goods.txt.bak, goods.txt.bak.1,
+// ..., through the temporary; in a folder that refuses new files, to the
+// cache folder, where it stays. Returns 0 or the errno.
 int TSafeSave::KeepCopy(const std::string& path, const struct stat& target, const std::string& temporary) const {
     std::string made;
     const int error = KeepWholeCopy(path, target, temporary, FTargetPath + ".bak", made);
-    return FolderRefuses(error) ? KeepCopyInCache(path, target) : error;
-}
-
-int TSafeSave::KeepCopyInCache(const std::string& path, const struct stat& target) const {
     std::string folder;
-    if (const int error = cache_folder::Make(folder)) return error;
+    if (!FolderRefuses(error)) return error;
+    if (const int failure = cache_folder::Make(folder)) return Told(error, failure);
     const std::string name = folder + "/" + cache_folder::NameOf(FTargetPath) + ".bak";
-    std::string made;
     return KeepWholeCopy(path, target, name + ".tmp", name, made);
 }
 

@@ -1,19 +1,11 @@
 // A file that this program makes under a name of its own and that goes
 // again on every path that fails: the save's new content, a kept copy on
-// its way to its name, the journal of a rewrite in place.
-//
-//     TTempFile temp;
-//     int error = temp.Create(path, mode);   // 0 or an errno
-//     ... write through temp.Fd() ...
-//     error = temp.SyncAndClose();           // the bytes are durable
-//     ... link or rename it to its final name, then temp.Release() ...
-//
-// Create replaces a leftover under the name (an earlier crash's) and opens
-// with O_CREAT | O_EXCL | O_NOFOLLOW, so a link planted there is never
-// followed. Remove, and the destructor, close the file and unlink the name
-// while it still names the file made here: a file that another program
-// has put under the name meanwhile is left alone. Release gives up the
-// name: the file stays.
+// its way to its name, the journal of a rewrite in place. Create replaces
+// a leftover under the name and opens with O_CREAT | O_EXCL | O_NOFOLLOW,
+// so a link planted there is never followed. Remove, and the destructor,
+// unlink the name while it still names the file made here (another
+// program's file put there meanwhile is left alone); Release gives the
+// name up and the file stays.
 #pragma once
 
 #include <sys/stat.h>
@@ -47,9 +39,8 @@ private:
 };
 
 // Gives the file open as to the owner, group, mode and extended attributes
-// (POSIX ACL included) of the file at from, as far as we may: root
-// gives both owner and group, another user a group that he belongs to. An
-// ACL that cannot be kept takes the group's and others' bits away, so the
-// file is never open to more people than the original. 0 or the errno of
-// the mode, which must be kept.
+// (the POSIX ACL among them) of the file at from, as far as we may: root
+// both owner and group, another user a group he belongs to. A group or an
+// ACL that cannot be kept takes bits away: the file is never open to more
+// people than the original. 0 or the errno of the mode, which must be kept.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);

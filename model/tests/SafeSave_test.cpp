@@ -5,9 +5,9 @@
 // in the cache folder, and a file-size limit fails the save cleanly.
 #include "CacheFolder.h"
 #include "Errors.h"
-#include "Journal.h"
 #include "FileSys.h"
 #include "Goods.h"
+#include "Journal.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"

@@ -145,7 +145,11 @@ private:
 class TCrashRun {
 public:
     TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane, bool backup, bool inPlace)
-        : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane), FBackup(backup),
+        : FSaver(std::move(saver)),
+          FKillsWanted(kills),
+          FRandom(seed),
+          FLane(lane),
+          FBackup(backup),
           FInPlace(inPlace) {
         std::string pattern = TempRoot() + "/zak-crash-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -243,7 +247,9 @@ private:
     bool Calibrate() {
         if (FBackup && !TimeTheCopy()) return false;
         FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath,
-                                                   FBackup ? "--keep-copy" : FInPlace ? "--in-place" : nullptr);
+                                                   FBackup    ? "--keep-copy"
+                                                   : FInPlace ? "--in-place"
+                                                              : nullptr);
         const pid_t saver = FProgram->StartSaver('B');
         if (saver == 0) return Fail("the saver did not start");
         const auto from = TClock::now();
@@ -293,8 +299,8 @@ private:
         file.Reset();
         while (!file.Eof()) file.ReadLn();
         file.Close();
-        if (const int code = file.IOResult()) Fault("kill " + std::to_string(FKills) + ": the start failed, code " +
-                                                     std::to_string(code));
+        if (const int code = file.IOResult())
+            Fault("kill " + std::to_string(FKills) + ": the start failed, code " + std::to_string(code));
         if (journal::IsHot(FGoodsPath)) Fault("kill " + std::to_string(FKills) + ": a journal is left after the start");
     }
 
