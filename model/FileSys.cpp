@@ -97,6 +97,22 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
+    std::vector<char> block(kReadBlockSize);
+    for (copied = 0; size < 0 || copied < size;) {
+        const std::size_t most =
+            size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
+        const ssize_t got = ReadSome(in, block.data(), most);
+        if (got < 0) return errno;
+        if (got == 0) return size < 0 ? 0 : EIO;
+        sum.Add(block.data(), static_cast<std::size_t>(got));
+        const int error = out < 0 ? 0 : WriteAll(out, block.data(), static_cast<std::size_t>(got));
+        if (error != 0) return error;
+        copied += got;
+    }
+    return 0;
+}
+
 int SyncFolder(const std::string& folder) {
     const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return errno;
@@ -124,7 +140,7 @@ int ResolveLinks(std::string& path) {
         if (length < 0) return errno;
         if (static_cast<std::size_t>(length) >= target.size()) return ENAMETOOLONG;
         std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+        path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
     }
     return ELOOP;
 }

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Checksum.h"
+
 namespace filesys {
 
 struct TSysCalls {
@@ -116,6 +118,11 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 
 // Writes all bytes, continuing after short writes. Returns 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
+
+// Copies size bytes (all there are when size < 0) from in to out (nowhere
+// when out < 0), where each stands, and adds them to sum; sets copied.
+// Returns 0 or the errno; EIO when the bytes end before size.
+int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied);
 
 // Makes the entries of a folder durable. Returns 0 or the errno.
 int SyncFolder(const std::string& folder);

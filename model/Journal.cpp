@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <vector>
 
 using filesys::Sys;
 
@@ -31,31 +30,13 @@ std::string JournalName(const std::string& folder, const std::string& absolute) 
     return folder + "/" + cache_folder::NameOf(absolute) + ".journal";
 }
 
-// Copies size bytes (all there are when size < 0) from in to out (none
-// when out < 0), where each stands, and adds them to sum. 0 or the errno.
-int Copy(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
-    std::vector<char> block(filesys::kReadBlockSize);
-    for (copied = 0; size < 0 || copied < size;) {
-        const std::size_t most =
-            size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
-        const ssize_t got = filesys::ReadSome(in, block.data(), most);
-        if (got < 0) return errno;
-        if (got == 0) return size < 0 ? 0 : EIO;  // the journal ended early
-        sum.Add(block.data(), static_cast<std::size_t>(got));
-        const int error = out < 0 ? 0 : filesys::WriteAll(out, block.data(), static_cast<std::size_t>(got));
-        if (error != 0) return error;
-        copied += got;
-    }
-    return 0;
-}
-
 // The old content back in the file: written over the new one, in blocks
 // that the file has (a full disk does not stop it), then cut and synced.
 int Restore(int journal, off_t contentStart, off_t size, int file) {
     TChecksum unused;
     off_t copied = 0;
     if (Sys().Lseek(journal, contentStart, SEEK_SET) < 0 || Sys().Lseek(file, 0, SEEK_SET) < 0) return errno;
-    if (const int error = Copy(journal, file, size, unused, copied)) return error;
+    if (const int error = filesys::CopyBytes(journal, file, size, unused, copied)) return error;
     struct stat info {};
     if (Sys().Fstat(file, &info) != 0) return errno;
     if (info.st_size != size && filesys::Retrying([&] { return Sys().Ftruncate(file, size); }) != 0) return errno;
@@ -89,7 +70,7 @@ struct TFound {
         off_t copied = 0;
         Size = size;
         ContentStart = static_cast<off_t>(head.size());
-        Whole = Copy(Fd, -1, -1, sum, copied) == 0 && copied == size && sum.Value() == checksum;
+        Whole = filesys::CopyBytes(Fd, -1, -1, sum, copied) == 0 && copied == size && sum.Value() == checksum;
     }
     ~TFound() { filesys::CloseQuietly(Fd); }
     TFound(const TFound&) = delete;
@@ -107,7 +88,7 @@ int TJournal::Begin(int fd, const std::string& path) {
     int error = FFile.Create(JournalName(folder, absolute), 0600);
     if (error == 0) error = filesys::WriteAll(FFile.Fd(), head.data(), head.size());
     if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) < 0) error = errno;
-    if (error == 0) error = Copy(fd, FFile.Fd(), -1, sum, FSize);
+    if (error == 0) error = filesys::CopyBytes(fd, FFile.Fd(), -1, sum, FSize);
     FContentStart = static_cast<off_t>(head.size());
     FChecksum = sum.Value();
     const std::string whole = Head(FSize, FChecksum, absolute);

@@ -5,21 +5,10 @@
 
 #include <fcntl.h>
 #include <cerrno>
-#include <vector>
 
 using filesys::Sys;
 
 namespace {
-
-int CopyBytes(int in, int out) {
-    std::vector<char> block(filesys::kReadBlockSize);
-    for (;;) {
-        const ssize_t got = filesys::ReadSome(in, block.data(), block.size());
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (const int error = filesys::WriteAll(out, block.data(), static_cast<std::size_t>(got))) return error;
-    }
-}
 
 // Gives the file the name, unless a file has it already (EEXIST).
 // link never replaces a file; where the file system has no links (FAT), a
@@ -52,7 +41,9 @@ int KeepWholeCopy(const std::string& source, const struct stat& original, const 
     if (in < 0) return errno;
     TTempFile copy;
     int error = copy.Create(temporary, 0600);
-    if (error == 0) error = CopyBytes(in, copy.Fd());
+    TChecksum unused;
+    off_t copied = 0;
+    if (error == 0) error = filesys::CopyBytes(in, copy.Fd(), -1, unused, copied);
     filesys::CloseQuietly(in);
     if (error == 0) error = TakeRightsOf(source, original, copy.Fd());
     if (error == 0) error = copy.SyncAndClose();

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
-#include <vector>
 
 using filesys::CloseQuietly;
 using filesys::FolderOf;
@@ -43,14 +42,12 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 // cannot be read.
 bool ChecksumOf(const std::string& path, std::uint64_t& checksum) {
     const int fd = OpenFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    std::vector<char> block(filesys::kReadBlockSize);
     TChecksum sum;
-    ssize_t got = 0;
-    while ((got = filesys::ReadSome(fd, block.data(), block.size())) > 0) sum.Add(block.data(), std::size_t(got));
+    off_t size = 0;
+    const bool read = fd >= 0 && filesys::CopyBytes(fd, -1, -1, sum, size) == 0;
     CloseQuietly(fd);
     checksum = sum.Value();
-    return got == 0;
+    return read;
 }
 
 }  // namespace
