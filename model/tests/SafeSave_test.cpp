@@ -561,6 +561,25 @@ TEST_F(SafeSaveTest, AMemberOfTheGroupKeepsGroupModeAclAndAttributes) {
     EXPECT_STREQ(value, "north");
 }
 
+// A copy that root keeps of a user's file is the user's, as the file is.
+TEST_F(SafeSaveTest, ACopyRootKeepsBelongsToTheFilesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chown(Goods().c_str(), 65534, 100), 0);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0640), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    for (const std::string& path : {Goods(), Goods() + ".bak"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u) << path;
+        EXPECT_EQ(info.st_gid, 100u) << path;
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << path;
+    }
+}
+
 // Where the ACL cannot be set on the new file, the group and others get no
 // bits at all: the register is never open to more people than before.
 TEST_F(SafeSaveTest, AnAclThatCannotBeKeptTakesTheGroupsBitsAway) {
