@@ -162,6 +162,7 @@ int TSafeSave::KeepCopy(const std::string& path, const struct stat& target, cons
 
 int TSafeSave::Write(const char* data, std::size_t size) {
     FWritten.Add(data, size);
+    FTouched = FInPlace;
     return filesys::WriteAll(FFd, data, size);
 }
 
@@ -258,6 +259,7 @@ int TSafeSave::BeginInPlace(const struct stat& target) {
     }
     FFd = fd;
     FInPlace = true;
+    FTouched = false;
     return 0;
 }
 
@@ -266,6 +268,7 @@ int TSafeSave::BeginInPlace(const struct stat& target) {
 int TSafeSave::CommitInPlace() {
     const off_t size = Sys().Lseek(FFd, 0, SEEK_CUR);
     int error = size < 0 ? errno : 0;
+    FTouched = true;
     if (error == 0 && filesys::Retrying([&] { return Sys().Ftruncate(FFd, size); }) != 0) error = errno;
     if (error == 0 && Sys().Fsync(FFd) != 0) error = errno;
     if (error != 0) {
@@ -283,10 +286,10 @@ int TSafeSave::CommitInPlace() {
 // Before anything was written the file is as it was, and the journal goes;
 // after that the old content is put back from it.
 void TSafeSave::AbandonInPlace() noexcept {
-    if (Sys().Lseek(FFd, 0, SEEK_CUR) == 0) {
-        FJournal.End();
-    } else {
+    if (FTouched) {
         FJournal.RollBack(FFd);
+    } else {
+        FJournal.End();
     }
     RememberOpenFile(FJournal.Checksum());
     CloseQuietly(FFd);

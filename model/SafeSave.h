@@ -125,5 +125,6 @@ private:
     TChecksum FWritten;
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
     bool FInPlace = false;                // FFd is the file itself, rewritten in place
+    bool FTouched = false;                // and a byte of it may have changed
     TJournal FJournal;
 };

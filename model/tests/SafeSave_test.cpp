@@ -786,11 +786,11 @@ struct TInPlaceFailure {
     bool JournalStays;
 };
 
-int WritesLeft = 0;
+int WritesLeft = -1;   // the write of the file that fails whatever it writes
 off_t BlocksHeld = 0;  // the old file's size
 ssize_t WriteOnAFullDisk(int fd, const void* data, size_t size) {
-    if (sys_faults::IsTheFile(fd, "goods.txt") && WritesLeft-- <= 0 &&
-        DefaultSysCalls().Lseek(fd, 0, SEEK_CUR) + off_t(size) > BlocksHeld) {
+    if (sys_faults::IsTheFile(fd, "goods.txt") &&
+        (WritesLeft-- == 0 || DefaultSysCalls().Lseek(fd, 0, SEEK_CUR) + off_t(size) > BlocksHeld)) {
         errno = ENOSPC;
         return -1;
     }
@@ -805,8 +805,8 @@ int TruncateFailingOnce(int fd, off_t size) {
 
 std::vector<TInPlaceFailure> InPlaceFailures() {
     return {
-        {"FirstWrite", [](auto& c) { WritesLeft = 0, BlocksHeld = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
-        {"DiskFullPastTheOldSize", [](auto& c) { WritesLeft = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"DiskFullPastTheOldSize", [](auto& c) { WritesLeft = -1, c.Write = &WriteOnAFullDisk; }, 112, false},
         {"Truncate", [](auto& c) { TruncateFailed = false, c.Ftruncate = &TruncateFailingOnce; }, 1000 + EIO, false},
         {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, true},
     };
@@ -853,6 +853,29 @@ TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
 
 INSTANTIATE_TEST_SUITE_P(Injected, SafeSaveInPlaceFailure, ::testing::ValuesIn(InPlaceFailures()),
                          [](const ::testing::TestParamInfo<TInPlaceFailure>& test) { return test.param.Name; });
+
+// An empty new content cuts the file to nothing: a sync that fails then
+// still puts the old content back.
+TEST_F(SafeSaveTest, AnEmptyRewriteInPlaceThatFailsPutsTheOldContentBack) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    {
+        TSysOverride guard;
+        static bool failed = false;
+        guard.Calls().Fsync = [](int fd) {
+            if (failed || !sys_faults::IsTheFile(fd, "/goods.txt")) return DefaultSysCalls().Fsync(fd);
+            failed = true;
+            return errno = EIO, -1;
+        };
+        EXPECT_EQ(SaveText(file, ""), 1000 + EIO);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
 
 // A hot journal (the program died during the rewrite) is put back by the
 // next load, before anything is read; a text file that only reads leaves
