@@ -14,19 +14,6 @@
 namespace cache_folder {
 namespace {
 
-// The folder that the cache folders of programs are made in.
-int CacheHome(std::string& home) {
-    const char* given = std::getenv("XDG_CACHE_HOME");
-    if (given != nullptr && given[0] == '/') {
-        home = given;
-        return 0;
-    }
-    const char* user = std::getenv("HOME");
-    if (user == nullptr || user[0] != '/') return ENOENT;
-    home = std::string(user) + "/.cache";
-    return 0;
-}
-
 int MakeFolder(const std::string& folder) {
     if (filesys::Sys().Mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
     return errno;
@@ -45,9 +32,15 @@ std::string AbsolutePathOf(const std::string& path) {
 }
 
 int Locate(std::string& folder) {
-    std::string home;
-    if (const int error = CacheHome(home)) return error;
-    folder = home + "/zakromnik";
+    const char* given = std::getenv("XDG_CACHE_HOME");
+    const char* user = std::getenv("HOME");
+    if (given != nullptr && given[0] == '/') {
+        folder = std::string(given) + "/zakromnik";
+    } else if (user != nullptr && user[0] == '/') {
+        folder = std::string(user) + "/.cache/zakromnik";
+    } else {
+        return ENOENT;
+    }
     return 0;
 }
 
