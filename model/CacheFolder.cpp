@@ -1,37 +1,26 @@
 #include "CacheFolder.h"
 
+#include "Checksum.h"
 #include "FileSys.h"
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace cache_folder {
 namespace {
 
-// The folder that the cache folders of programs are made in.
-int CacheHome(std::string& home) {
-    const char* given = std::getenv("XDG_CACHE_HOME");
-    if (given != nullptr && given[0] == '/') {
-        home = given;
-        return 0;
-    }
-    const char* user = std::getenv("HOME");
-    if (user == nullptr || user[0] != '/') return ENOENT;
-    home = std::string(user) + "/.cache";
-    return 0;
-}
-
 int MakeFolder(const std::string& folder) {
     if (filesys::Sys().Mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
     return errno;
 }
 
-// The absolute path of the file, its folder's links resolved: one register
-// always gets the same name, however it was reached.
+}  // namespace
+
 std::string AbsolutePathOf(const std::string& path) {
     const std::string folder = filesys::FolderOf(path);
     const std::size_t slash = path.rfind('/');
@@ -42,20 +31,35 @@ std::string AbsolutePathOf(const std::string& path) {
     return absolute == "/" ? "/" + name : absolute + "/" + name;
 }
 
-}  // namespace
+int Locate(std::string& folder) {
+    const char* given = std::getenv("XDG_CACHE_HOME");
+    const char* user = std::getenv("HOME");
+    if (given != nullptr && given[0] == '/') {
+        folder = std::string(given) + "/zakromnik";
+    } else if (user != nullptr && user[0] == '/') {
+        folder = std::string(user) + "/.cache/zakromnik";
+    } else {
+        return ENOENT;
+    }
+    return 0;
+}
 
 int Make(std::string& folder) {
-    std::string home;
-    if (const int error = CacheHome(home)) return error;
-    if (const int error = MakeFolder(home)) return error;
-    folder = home + "/zakromnik";
+    if (const int error = Locate(folder)) return error;
+    if (const int error = MakeFolder(filesys::FolderOf(folder))) return error;
     return MakeFolder(folder);
 }
 
-std::string CopyNameOf(const std::string& path) {
-    std::string name = AbsolutePathOf(path);
-    std::replace(name.begin(), name.end(), '/', '%');
-    return name;
+std::string NameOf(const std::string& path) {
+    constexpr std::size_t kTail = 64;
+    const std::string absolute = AbsolutePathOf(path);
+    TChecksum digest;
+    digest.Add(absolute.data(), absolute.size());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
+    std::string tail = absolute.substr(absolute.size() > kTail ? absolute.size() - kTail : 0);
+    std::replace(tail.begin(), tail.end(), '/', '%');
+    return std::string(hex) + "-" + tail;
 }
 
 }  // namespace cache_folder

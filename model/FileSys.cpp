@@ -1,8 +1,11 @@
 #include "FileSys.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
+#include <vector>
 
 namespace filesys {
 namespace {
@@ -13,14 +16,19 @@ int PosixFstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int PosixRenameNoReplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
+int PosixRenameExchange(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+}
 
 }  // namespace
 
+// clang-format off
 TSysCalls DefaultSysCalls() noexcept {
-    return TSysCalls{&PosixOpen,   &::read,     &::write,    &::fsync,  &::close,  &::rename, &::unlink,
-                     &PosixFstat,  &PosixLstat, &::readlink, &::fchmod, &::fchown, &::link,   &PosixRenameNoReplace,
-                     &::ftruncate, &::lseek,    &::mkdir};
+    return TSysCalls{&PosixOpen, &::read, &::write, &::fsync, &::close, &::rename, &::unlink, &PosixFstat, &PosixLstat,
+                     &::readlink, &::fchmod, &::fchown, &::link, &PosixRenameNoReplace, &::ftruncate, &::lseek,
+                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr};
 }
+// clang-format on
 
 TSysCalls& Sys() noexcept {
     static TSysCalls calls = DefaultSysCalls();
@@ -89,6 +97,22 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
+    std::vector<char> block(kReadBlockSize);
+    for (copied = 0; size < 0 || copied < size;) {
+        const std::size_t most =
+            size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
+        const ssize_t got = ReadSome(in, block.data(), most);
+        if (got < 0) return errno;
+        if (got == 0) return size < 0 ? 0 : EIO;
+        sum.Add(block.data(), static_cast<std::size_t>(got));
+        const int error = out < 0 ? 0 : WriteAll(out, block.data(), static_cast<std::size_t>(got));
+        if (error != 0) return error;
+        copied += got;
+    }
+    return 0;
+}
+
 int SyncFolder(const std::string& folder) {
     const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return errno;
@@ -102,6 +126,23 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+int ResolveLinks(std::string& path) {
+    constexpr int kMaxLinks = 40;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info {};
+        if (Sys().Lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode)) return 0;
+        if (info.st_uid != ::geteuid() && info.st_uid != 0) return EACCES;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        const ssize_t length = Sys().Readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) >= target.size()) return ENAMETOOLONG;
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
+    }
+    return ELOOP;
 }
 
 }  // namespace filesys

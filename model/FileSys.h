@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Checksum.h"
+
 namespace filesys {
 
 struct TSysCalls {
@@ -42,6 +44,11 @@ struct TSysCalls {
     int (*Ftruncate)(int fd, off_t size);
     off_t (*Lseek)(int fd, off_t offset, int whence);
     int (*Mkdir)(const char* path, mode_t mode);
+    // rename that swaps the two files; EINVAL where the file system cannot.
+    int (*RenameExchange)(const char* from, const char* to);
+    ssize_t (*Llistxattr)(const char* path, char* names, size_t size);
+    ssize_t (*Lgetxattr)(const char* path, const char* name, void* value, size_t size);
+    int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
 // The POSIX calls.
@@ -112,10 +119,22 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Writes all bytes, continuing after short writes. Returns 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
+// Copies size bytes (all there are when size < 0) from in to out (nowhere
+// when out < 0), where each stands, and adds them to sum; sets copied.
+// Returns 0 or the errno; EIO when the bytes end before size.
+int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied);
+
 // Makes the entries of a folder durable. Returns 0 or the errno.
 int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// Follows symbolic links to the file finally meant; a missing last target
+// is where a new file is to be made. Only links that belong to the user
+// who runs the program or to root are followed (as the kernel's
+// protected_symlinks does in shared folders): another's is EACCES.
+// Returns 0 or the errno.
+int ResolveLinks(std::string& path);
 
 }  // namespace filesys

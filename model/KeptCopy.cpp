@@ -1,53 +1,29 @@
 #include "KeptCopy.h"
 
 #include "FileSys.h"
+#include "TempFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
-#include <vector>
 
-using filesys::CloseQuietly;
 using filesys::Sys;
-using filesys::UnlinkQuietly;
 
 namespace {
 
-int CopyBytes(int in, int out) {
-    std::vector<char> block(filesys::kReadBlockSize);
-    for (;;) {
-        const ssize_t got = filesys::ReadSome(in, block.data(), block.size());
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (const int error = filesys::WriteAll(out, block.data(), static_cast<std::size_t>(got))) return error;
-    }
-}
-
-// Writes the whole copy to the temporary and makes its bytes durable.
-int WriteTemporary(int source, const std::string& temporary, mode_t mode) {
-    if (Sys().Unlink(temporary.c_str()) != 0 && errno != ENOENT) return errno;
-    const int out = filesys::OpenFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-    if (out < 0) return errno;
-    int error = CopyBytes(source, out);
-    if (error == 0 && Sys().Fsync(out) != 0) error = errno;
-    if (Sys().Close(out) != 0 && error == 0) error = errno;
-    return error;
-}
-
-// Gives the temporary the name, unless a file has it already (EEXIST).
+// Gives the file the name, unless a file has it already (EEXIST).
 // link never replaces a file; where the file system has no links (FAT), a
 // rename that may not replace one does the same.
-int TakeName(const std::string& temporary, const std::string& name) {
-    if (Sys().Link(temporary.c_str(), name.c_str()) == 0) return 0;
+int TakeName(const std::string& file, const std::string& name) {
+    if (Sys().Link(file.c_str(), name.c_str()) == 0) return 0;
     if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-    return Sys().RenameNoReplace(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
+    return Sys().RenameNoReplace(file.c_str(), name.c_str()) == 0 ? 0 : errno;
 }
 
-// The temporary takes the first name of the series that is free.
-int TakeFreeName(const std::string& temporary, const std::string& first, std::string& made) {
+// The file takes the first name of the series that is free.
+int TakeFreeName(const std::string& file, const std::string& first, std::string& made) {
     for (int number = 0;; ++number) {
         made = CopyNameInSeries(first, number);
-        const int error = TakeName(temporary, made);
+        const int error = TakeName(file, made);
         if (error != EEXIST) return error;
     }
 }
@@ -58,22 +34,37 @@ std::string CopyNameInSeries(const std::string& first, int number) {
     return number == 0 ? first : first + "." + std::to_string(number);
 }
 
-int KeepWholeCopy(int source, const std::string& temporary, const std::string& first, mode_t mode, std::string& made) {
+int KeepWholeCopy(const std::string& source, const struct stat& original, const std::string& temporary,
+                  const std::string& first, std::string& made) {
     made.clear();
-    int error = WriteTemporary(source, temporary, mode);
+    const int in = filesys::OpenFile(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) return errno;
+    TTempFile copy;
+    int error = copy.Create(temporary, 0600);
+    TChecksum unused;
+    off_t copied = 0;
+    if (error == 0) error = filesys::CopyBytes(in, copy.Fd(), -1, unused, copied);
+    filesys::CloseQuietly(in);
+    if (error == 0) error = TakeRightsOf(source, original, copy.Fd());
+    if (error == 0) error = copy.SyncAndClose();
     if (error == 0) error = TakeFreeName(temporary, first, made);
     if (error != 0) {
         made.clear();
-        UnlinkQuietly(temporary);
         return error;
     }
     // The copy is whole under its name; the temporary's name goes, and the
     // folder sync makes both changes durable.
-    UnlinkQuietly(temporary);
+    copy.Remove();
     error = filesys::SyncFolder(filesys::FolderOf(made));
     if (error != 0) {
-        UnlinkQuietly(made);
+        filesys::UnlinkQuietly(made);
         made.clear();
     }
     return error;
+}
+
+int KeepUnderFreeName(const std::string& path, const std::string& first, std::string& made) {
+    if (const int error = TakeFreeName(path, first, made)) return error;
+    filesys::UnlinkQuietly(path);
+    return filesys::SyncFolder(filesys::FolderOf(made));
 }

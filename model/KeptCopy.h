@@ -7,6 +7,7 @@
 // a whole one. At worst a temporary is left, which the next copy replaces.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <string>
 
@@ -14,10 +15,15 @@
 // first.1, first.2, ...
 std::string CopyNameInSeries(const std::string& first, int number);
 
-// Copies everything that can be read from the descriptor, from where it
-// stands, to the temporary (a leftover under that name is replaced), with
-// the mode, then gives it the first free name of the series that begins
-// with first and syncs the folder. Sets made to that name. Returns 0 or
-// the errno; on failure nothing of the copy is left, neither the temporary
-// nor a name of the series.
-int KeepWholeCopy(int source, const std::string& temporary, const std::string& first, mode_t mode, std::string& made);
+// Copies the file at source, found as original, to the temporary (a leftover under that name is replaced), with
+// the original's owner, group, mode and ACL (TakeRightsOf), then gives it
+// the first free name of the series that begins with first and syncs the
+// folder. Sets made to that name. Returns 0 or the errno; on failure
+// nothing of the copy is left, neither the temporary nor a name of the
+// series.
+int KeepWholeCopy(const std::string& source, const struct stat& original, const std::string& temporary,
+                  const std::string& first, std::string& made);
+
+// Gives the whole file at path the first free name of the series as well,
+// then takes its own name away and syncs the folder. 0 or the errno.
+int KeepUnderFreeName(const std::string& path, const std::string& first, std::string& made);

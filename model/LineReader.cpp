@@ -197,6 +197,8 @@ void TLineReader::Open(int fd, std::int64_t size) {
     FAfterEndMark = TAfterEndMark::Unknown;
     FLine = 1;
     FMidLine = false;
+    FChecksum = TChecksum();
+    FReadWhole = false;
 }
 
 void TLineReader::Close() noexcept {
@@ -219,7 +221,8 @@ bool TLineReader::Refill() {
     }
     FPos = 0;
     FEnd = static_cast<std::size_t>(got);
-    if (got == 0) FNoMoreData = true;
+    FChecksum.Add(FIn.data(), FEnd);
+    if (got == 0) FNoMoreData = FReadWhole = true;
     if (const void* stop = std::memchr(FIn.data(), kEndOfData, FEnd)) {
         FBlockEnd = FEnd;
         FEnd = static_cast<std::size_t>(static_cast<const char*>(stop) - FIn.data());
@@ -246,6 +249,8 @@ TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     if (!onlyEndMarks(FIn.data() + FEnd + 1, FBlockEnd - FEnd - 1)) return TAfterEndMark::MoreBytes;
     for (;;) {
         const ssize_t got = filesys::ReadSome(FFd, FIn.data(), FIn.size());
+        if (got > 0) FChecksum.Add(FIn.data(), static_cast<std::size_t>(got));
+        if (got == 0) FReadWhole = true;
         if (got == 0) return TAfterEndMark::EndMarksOnly;
         if (got < 0 || !onlyEndMarks(FIn.data(), static_cast<std::size_t>(got))) return TAfterEndMark::MoreBytes;
     }

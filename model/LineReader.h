@@ -20,6 +20,8 @@
 // a code is recorded.
 #pragma once
 
+#include "Checksum.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,10 @@ public:
     void Close() noexcept;
     bool IsOpen() const noexcept { return FFd >= 0; }
     std::int64_t Size() const noexcept { return FSize; }
+    // Whether the reads have reached the file's end, and the checksum of
+    // all that they read.
+    bool ReadWhole() const noexcept { return FReadWhole; }
+    std::uint64_t Checksum() const noexcept { return FChecksum.Value(); }
 
     bool AtEnd();
     // Whether everything up to a byte 26 that ended the data has been read
@@ -88,4 +94,6 @@ private:
     TAfterEndMark FAfterEndMark = TAfterEndMark::Unknown;
     std::int64_t FLine = 1;
     bool FMidLine = false;  // bytes of line FLine have been consumed
+    TChecksum FChecksum;
+    bool FReadWhole = false;
 };

@@ -7,34 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
-#include <vector>
 
 using filesys::CloseQuietly;
 using filesys::FolderOf;
 using filesys::OpenFile;
 using filesys::Sys;
-using filesys::UnlinkQuietly;
 
 namespace {
-
-// Follows symbolic links to the file that is finally meant. A missing last
-// target is where a new file is to be made. Returns 0 or the errno.
-int ResolveLinks(std::string& path) {
-    constexpr int kMaxLinks = 40;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat info {};
-        if (Sys().Lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode)) return 0;
-        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-        const ssize_t length = Sys().Readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return errno;
-        if (static_cast<std::size_t>(length) >= target.size()) return ENAMETOOLONG;
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
-    }
-    return ELOOP;
-}
 
 // Why a file of this kind and mode is not to be replaced; 0 when it may be.
 int RefusalOf(const struct stat& info) {
@@ -52,48 +31,91 @@ int RefusalOf(const struct stat& info) {
 // files in it may still be written.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// What is told when the way round a refusing folder fails too: the
+// refusal, unless the cache folder failed otherwise than by being out of
+// reach (a full disk there is told as such).
+int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The checksum of the whole content of the file at path; false when it
+// cannot be read.
+bool ChecksumOf(const std::string& path, std::uint64_t& checksum) {
+    const int fd = OpenFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    TChecksum sum;
+    off_t size = 0;
+    const bool read = fd >= 0 && filesys::CopyBytes(fd, -1, -1, sum, size) == 0;
+    CloseQuietly(fd);
+    checksum = sum.Value();
+    return read;
+}
+
 }  // namespace
 
 TFileIdentity TFileIdentity::Of(const struct stat& info) noexcept {
-    return TFileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return TFileIdentity{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, false, 0};
 }
 
-bool TFileIdentity::operator==(const TFileIdentity& other) const noexcept {
+bool TFileIdentity::SameStatus(const TFileIdentity& other) const noexcept {
     if (FExists != other.FExists) return false;
     if (!FExists) return true;
     return FDevice == other.FDevice && FInode == other.FInode && FSize == other.FSize &&
-           FModified.tv_sec == other.FModified.tv_sec && FModified.tv_nsec == other.FModified.tv_nsec;
+           SameTime(FModified, other.FModified) && SameTime(FChanged, other.FChanged);
+}
+
+void TSafeSave::RememberChecksum(std::uint64_t checksum) noexcept {
+    if (!FKnown || !FKnown->FExists) return;
+    FKnown->FChecksum = checksum;
+    FKnown->FChecksumKnown = true;
 }
 
 int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     Abandon();
     if (path.empty()) return ENOENT;
-    FTargetPath = path;
-    if (const int error = ResolveLinks(FTargetPath)) return error;
+    if (const int error = Bind(path)) return error;
+    // A journal that a rewrite in place has left: the file is put back first.
+    if (const int error = journal::Recover(FTargetPath)) return error;
 
     struct stat target {};
     bool exists = false;
     if (const int error = ProbeTarget(target, exists)) return error;
-    const TFileIdentity found = exists ? TFileIdentity::Of(target) : TFileIdentity::Absent();
+    TFileIdentity found = exists ? TFileIdentity::Of(target) : TFileIdentity::Absent();
     // Another program has changed the file since we read or wrote it: what
     // it holds now is kept aside before it is replaced.
-    if (FKnown && !(*FKnown == found)) keepCopy = true;
+    if (FKnown && ChangedFromOutside(found, FTargetPath)) keepCopy = true;
     if (keepCopy) {
         if (exists) {
-            if (const int error = KeepCopy(target)) return error;
+            if (const int error = KeepCopy(FTargetPath, target, FTargetPath + ".tmp")) return error;
         }
         keepCopy = false;
     }
     // Kept aside or as we left it: the file as it is now is safe.
     if (FKnown) FKnown = found;
 
-    const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
-    int fd = -1;
-    if (const int error = OpenTemporary(mode, fd)) {
-        if (exists && FolderRefuses(error) && BeginInPlace(target) == 0) return 0;
+    FWritten = TChecksum();
+    if (const int error = FTemp.Create(FTargetPath + ".tmp", exists ? 0600 : 0666)) {
+        if (exists && FolderRefuses(error)) {
+            const int inPlace = BeginInPlace(target);
+            return inPlace == 0 ? 0 : Told(error, inPlace);
+        }
         return error;
     }
-    return SetUpTemporary(fd, target, exists);
+    if (exists) {
+        if (const int error = TakeRightsOf(FTargetPath, target, FTemp.Fd())) {
+            FTemp.Remove();
+            return error;
+        }
+    }
+    FFd = FTemp.Fd();
+    return 0;
+}
+
+// The file that path leads to must be the one found first.
+int TSafeSave::Bind(const std::string& path) {
+    std::string target = path;
+    if (const int error = filesys::ResolveLinks(target)) return error;
+    if (FTargetPath.empty()) FTargetPath = target;
+    return target == FTargetPath ? 0 : EACCES;
 }
 
 // Whether the file may be replaced: it must be a regular file that its
@@ -104,7 +126,7 @@ int TSafeSave::ProbeTarget(struct stat& target, bool& exists) const {
     struct stat seen {};
     if (Sys().Lstat(FTargetPath.c_str(), &seen) != 0) return errno == ENOENT ? 0 : errno;
     if (const int refusal = RefusalOf(seen)) return refusal;
-    const int fd = OpenFile(FTargetPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    const int fd = OpenFile(FTargetPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     const int result = Sys().Fstat(fd, &target) != 0 ? errno : RefusalOf(target);
     CloseQuietly(fd);
@@ -112,90 +134,58 @@ int TSafeSave::ProbeTarget(struct stat& target, bool& exists) const {
     return result;
 }
 
-// Copies the file, byte for byte, to the first free name of goods.txt.bak,
-// goods.txt.bak.1, ..., through the temporary's name. In a folder that
-// refuses new files the copy goes to the cache folder instead, where it
-// stays. Returns 0 or the errno.
-int TSafeSave::KeepCopy(const struct stat& target) const {
-    const int in = OpenFile(FTargetPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) return errno;
-    std::string made;
-    int error = KeepWholeCopy(in, FTargetPath + ".tmp", FTargetPath + ".bak", target.st_mode & 0777, made);
-    if (FolderRefuses(error)) error = KeepCopyInCache(in, error);
-    CloseQuietly(in);
-    return error;
+// Whether the file found at path holds another content than the one known.
+// Only when its status has changed is its content read; found then takes
+// the checksum.
+bool TSafeSave::ChangedFromOutside(TFileIdentity& found, const std::string& path) const {
+    if (FKnown->SameStatus(found)) {
+        found = *FKnown;
+        return false;
+    }
+    if (!found.FExists || !FKnown->FExists || found.FSize != FKnown->FSize || !FKnown->FChecksumKnown) return true;
+    found.FChecksumKnown = ChecksumOf(path, found.FChecksum);
+    return !found.FChecksumKnown || found.FChecksum != FKnown->FChecksum;
 }
 
-// The kept copy in the cache folder: the register's name there with .bak,
-// .bak.1, ... Returns 0, or the folder's refusal when there is no cache
-// folder, or the errno of the copy.
-int TSafeSave::KeepCopyInCache(int in, int refusal) const {
+// Copies the file to the first free name of goods.txt.bak, goods.txt.bak.1,
+// ..., through the temporary; in a folder that refuses new files, to the
+// cache folder, where it stays. Returns 0 or the errno.
+int TSafeSave::KeepCopy(const std::string& path, const struct stat& target, const std::string& temporary) const {
+    std::string made;
+    const int error = KeepWholeCopy(path, target, temporary, FTargetPath + ".bak", made);
     std::string folder;
-    if (cache_folder::Make(folder) != 0) return refusal;
-    if (Sys().Lseek(in, 0, SEEK_SET) != 0) return errno;
-    const std::string name = folder + "/" + cache_folder::CopyNameOf(FTargetPath) + ".bak";
-    std::string made;
-    return KeepWholeCopy(in, name + ".tmp", name, 0600, made);
+    if (!FolderRefuses(error)) return error;
+    if (const int failure = cache_folder::Make(folder)) return Told(error, failure);
+    const std::string name = folder + "/" + cache_folder::NameOf(FTargetPath) + ".bak";
+    return KeepWholeCopy(path, target, name + ".tmp", name, made);
 }
 
-// Creates the temporary beside the file; a leftover of an earlier save goes.
-int TSafeSave::OpenTemporary(mode_t mode, int& fd) {
-    FTempPath = FTargetPath + ".tmp";
-    if (Sys().Unlink(FTempPath.c_str()) != 0 && errno != ENOENT) return errno;
-    fd = OpenFile(FTempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-    return fd < 0 ? errno : 0;
-}
-
-int TSafeSave::SetUpTemporary(int fd, const struct stat& target, bool exists) {
-    struct stat created {};
-    int error = Sys().Fstat(fd, &created) == 0 ? 0 : errno;
-    if (error == 0 && exists) {
-        // The umask may have taken bits away; the new file gets the old
-        // one's bits, and its owner when we may give it.
-        if (geteuid() == 0) Sys().Fchown(fd, target.st_uid, target.st_gid);
-        if (Sys().Fchmod(fd, target.st_mode & 07777) != 0) error = errno;
-    }
-    if (error != 0) {
-        CloseQuietly(fd);
-        UnlinkQuietly(FTempPath);
-        return error;
-    }
-    FTempDevice = created.st_dev;
-    FTempInode = created.st_ino;
-    FFd = fd;
-    return 0;
-}
-
-// Whether the temporary name still names the file that this save created.
-// The name is fixed, so another program saving the same file at the same
-// time could have put its own file there.
-bool TSafeSave::TemporaryIsOurs() const {
-    struct stat info {};
-    return Sys().Lstat(FTempPath.c_str(), &info) == 0 && info.st_dev == FTempDevice && info.st_ino == FTempInode;
+int TSafeSave::Write(const char* data, std::size_t size) {
+    FWritten.Add(data, size);
+    FTouched = FInPlace;
+    return filesys::WriteAll(FFd, data, size);
 }
 
 int TSafeSave::Commit() { return FInPlace ? CommitInPlace() : CommitReplacing(); }
 
 int TSafeSave::CommitReplacing() {
-    const int fd = FFd;
     FFd = -1;
-    int error = Sys().Fsync(fd) == 0 ? 0 : errno;
-    struct stat written {};
-    const bool identified = error == 0 && Sys().Fstat(fd, &written) == 0;
-    if (error == 0) {
-        if (Sys().Close(fd) != 0) error = errno;
-    } else {
-        CloseQuietly(fd);
-    }
-    if (error == 0 && !TemporaryIsOurs()) return EBUSY;
-    if (error == 0 && Sys().Rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) error = errno;
+    int error = FTemp.SyncAndClose();
+    // The name is fixed, so another program saving the same file at the
+    // same time could have put its own file there.
+    if (error == 0 && !FTemp.IsOurs()) error = EBUSY;
+    if (error == 0) error = KeepIfChanged(FTargetPath + ".copy.tmp");
+    if (error == 0) error = Replace();
     if (error != 0) {
-        if (TemporaryIsOurs()) UnlinkQuietly(FTempPath);
+        FTemp.Remove();
         return error;
     }
-    // Renaming changes neither the file nor its time of change.
-    if (identified) {
+    FTemp.Release();
+    // The rename changed the file's st_ctim: its identity is taken after it.
+    struct stat written {};
+    if (Sys().Lstat(FTargetPath.c_str(), &written) == 0) {
         FKnown = TFileIdentity::Of(written);
+        RememberChecksum(FWritten.Value());
     } else {
         FKnown.reset();
     }
@@ -204,79 +194,116 @@ int TSafeSave::CommitReplacing() {
     return filesys::SyncFolder(FolderOf(FTargetPath));
 }
 
+// The test of Begin once more, just before the file is replaced.
+int TSafeSave::KeepIfChanged(const std::string& temporary) {
+    if (!FKnown) return 0;
+    struct stat info {};
+    const bool exists = Sys().Lstat(FTargetPath.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    TFileIdentity found = exists ? TFileIdentity::Of(info) : TFileIdentity::Absent();
+    if (!ChangedFromOutside(found, FTargetPath)) return 0;
+    if (exists) {
+        if (const int error = KeepCopy(FTargetPath, info, temporary)) return error;
+    }
+    FKnown = found;
+    return 0;
+}
+
+// The temporary takes the file's place: swapped with it where the file
+// system can, so that no change made meanwhile is lost.
+int TSafeSave::Replace() {
+    if (Sys().RenameExchange(FTemp.Path().c_str(), FTargetPath.c_str()) == 0) return KeepSwappedOut();
+    if (errno != EINVAL && errno != ENOENT && errno != ENOSYS) return errno;
+    return Sys().Rename(FTemp.Path().c_str(), FTargetPath.c_str()) == 0 ? 0 : errno;
+}
+
+// The file swapped out is under the temporary's name now: it goes, unless
+// it is not the one known, which is kept as the next copy. The exchange has
+// changed its st_ctim, which therefore tells nothing here.
+int TSafeSave::KeepSwappedOut() {
+    struct stat info {};
+    if (Sys().Lstat(FTemp.Path().c_str(), &info) != 0) return 0;
+    TFileIdentity found = TFileIdentity::Of(info);
+    if (FKnown) found.FChanged = FKnown->FChanged;
+    if (!FKnown || !ChangedFromOutside(found, FTemp.Path())) {
+        filesys::UnlinkQuietly(FTemp.Path());
+        return 0;
+    }
+    std::string made;
+    return KeepUnderFreeName(FTemp.Path(), FTargetPath + ".bak", made);
+}
+
 void TSafeSave::Abandon() noexcept {
     if (FFd < 0) return;
     if (FInPlace) return AbandonInPlace();
-    CloseQuietly(FFd);
     FFd = -1;
-    if (TemporaryIsOurs()) UnlinkQuietly(FTempPath);
+    FTemp.Remove();
 }
 
 // ---- rewriting in place, when the folder refuses the temporary --------------------
 
-// Keeps a whole copy of the file in the cache folder, then opens the file
-// itself for the new content. Nothing of the file is touched here; on
-// failure neither the descriptor nor the copy is left.
+// Keeps the file's whole content in the journal, then leaves the file open
+// for the new content. Nothing of the file is touched here; on failure
+// neither the descriptor nor the journal is left.
 int TSafeSave::BeginInPlace(const struct stat& target) {
-    std::string folder;
-    if (const int error = cache_folder::Make(folder)) return error;
-    const int fd = OpenFile(FTargetPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    const int fd = OpenFile(FTargetPath, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
     struct stat opened {};
     int error = Sys().Fstat(fd, &opened) == 0 ? 0 : errno;
-    // Replaced since the probe: its copy would be another file's.
+    // Replaced since the probe: its journal would be another file's.
     if (error == 0 && (opened.st_dev != target.st_dev || opened.st_ino != target.st_ino)) error = EBUSY;
-    const std::string name = folder + "/" + cache_folder::CopyNameOf(FTargetPath);
-    if (error == 0) error = KeepWholeCopy(fd, name + ".tmp", name, 0600, FCacheCopy);
-    if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) != 0) error = errno;
+    if (error == 0) error = FJournal.Begin(fd, FTargetPath);
     if (error != 0) {
         CloseQuietly(fd);
-        if (!FCacheCopy.empty()) UnlinkQuietly(FCacheCopy);
-        FCacheCopy.clear();
         return error;
     }
     FFd = fd;
     FInPlace = true;
+    FTouched = false;
     return 0;
 }
 
 // Cuts the file to the new content and makes it durable; only then does
-// the copy in the cache folder go. Any failure leaves the copy.
+// the journal go. A failure puts the old content back.
 int TSafeSave::CommitInPlace() {
     const off_t size = Sys().Lseek(FFd, 0, SEEK_CUR);
     int error = size < 0 ? errno : 0;
+    FTouched = true;
     if (error == 0 && filesys::Retrying([&] { return Sys().Ftruncate(FFd, size); }) != 0) error = errno;
     if (error == 0 && Sys().Fsync(FFd) != 0) error = errno;
-    RememberOpenFile();
-    if (Sys().Close(FFd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        AbandonInPlace();
+        return error;
+    }
+    FJournal.End();
+    RememberOpenFile(FWritten.Value());
+    if (Sys().Close(FFd) != 0) error = errno;
     FFd = -1;
     FInPlace = false;
-    if (error == 0) {
-        UnlinkQuietly(FCacheCopy);
-        filesys::SyncFolder(FolderOf(FCacheCopy));  // only tidying up: the copy is not needed
-    }
-    FCacheCopy.clear();
     return error;
 }
 
-// Before anything was written the file is as it was, and its copy goes;
-// after that the file may be torn, and the copy stays.
+// Before anything was written the file is as it was, and the journal goes;
+// after that the old content is put back from it.
 void TSafeSave::AbandonInPlace() noexcept {
-    const bool untouched = Sys().Lseek(FFd, 0, SEEK_CUR) == 0;
-    RememberOpenFile();
+    if (FTouched) {
+        FJournal.RollBack(FFd);
+    } else {
+        FJournal.End();
+    }
+    RememberOpenFile(FJournal.Checksum());
     CloseQuietly(FFd);
     FFd = -1;
     FInPlace = false;
-    if (untouched) UnlinkQuietly(FCacheCopy);
-    FCacheCopy.clear();
 }
 
-// The file rewritten in place is ours, whatever it holds now: its copy is
-// in the cache folder, and the next save need not keep it aside again.
-void TSafeSave::RememberOpenFile() noexcept {
+// The file rewritten in place holds what we know it holds: the new content,
+// or the old one put back.
+void TSafeSave::RememberOpenFile(std::uint64_t checksum) noexcept {
     struct stat info {};
     if (Sys().Fstat(FFd, &info) == 0) {
         FKnown = TFileIdentity::Of(info);
+        RememberChecksum(checksum);
     } else {
         FKnown.reset();
     }

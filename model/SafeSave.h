@@ -1,69 +1,75 @@
-// A save that replaces a file in one step, or not at all.
-//
-// How to call it:
+// The one writer of the goods file and its copies: a save that replaces
+// the file in one step, or not at all.
 //
 //     TSafeSave save;
-//     save.Remember(...);                      // the file as last read, if it was
-//     bool keepCopy = ...;                     // keep the file aside first?
-//     int error = save.Begin(path, keepCopy);  // 0 or an errno
-//     ... write the new content with filesys::WriteAll(save.Descriptor(), ...)
-//     error = save.Commit();                   // 0 or an errno
+//     save.Remember(identity, path);           // the file as the load found it, if it did
+//     int error = save.Begin(path, keepCopy);  // 0 or an errno; keepCopy: keep the file aside first
+//     error = save.Write(data, size);          // the new content, in pieces
+//     error = save.Commit();                   // 0 or an errno; or Abandon()
 //
-// Begin follows the path's symbolic links to the file finally meant (the
-// save replaces the target and keeps the links), makes sure that this file
-// may be replaced (a regular file whose owner may write it, and that we may
-// open for writing), keeps a copy of it when asked (goods.txt.bak, then
-// goods.txt.bak.1, ...: an existing file is never overwritten, and the copy
-// is whole before its name appears; keepCopy is cleared once the copy is
-// made), and creates the new content's temporary file beside it with the
-// old file's permission bits (and owner, for root). Commit syncs the
-// temporary, closes it and renames it over the file, then syncs the folder.
-// Abandon, or the destructor, removes the temporary.
+// The file is the one that path leads to (filesys::ResolveLinks), as the
+// load, or else the first save, found it; when path leads elsewhere later,
+// Begin refuses with EACCES and writes nothing. Begin checks that the file
+// may be replaced (a regular file that its owner may write and we may open
+// for writing), keeps a copy when asked (KeptCopy.h; keepCopy is cleared
+// once it is made) and creates goods.txt.tmp beside it with the old file's
+// rights (TakeRightsOf). Commit syncs it, swaps it with the file (renameat2's
+// exchange, or rename where the file system has none) and syncs the folder.
 //
-// The save remembers the file as it last read (Remember) or wrote it. When
-// the file found by Begin is another one (changed from outside, appeared or
-// gone), it is kept aside as if keepCopy were set. Without a remembered
-// file nothing is compared.
+// The save remembers the file as last read or written (TFileIdentity). A
+// file whose content is another (changed from outside, appeared, gone) is
+// kept aside first as if keepCopy were set; a touch is not. The test is made
+// at Begin and again just before the replacement, and a file that the
+// exchange swapped out that is not the one known is kept as the next copy.
 //
-// A folder that refuses the temporary (no write permission, a read-only
-// mount) while the file itself is writable: the file is rewritten in place.
-// A whole copy of it is first kept in the user's cache folder (see
-// CacheFolder.h) and synced; Commit truncates the file to the new content,
-// syncs it and only then removes that copy. Whatever goes wrong after the
-// file was touched, the copy stays there. A copy to keep aside that such a
-// folder refuses is kept in the cache folder too, as the register's name
-// there with .bak, .bak.1, ..., and stays.
+// A folder that refuses the temporary while the file is writable: the file
+// is rewritten in place under a rollback journal (Journal.h). A copy to keep
+// aside that such a folder refuses goes to the cache folder (CacheFolder.h)
+// as NAME.bak, NAME.bak.1, ..., and stays.
 //
 // What it guarantees when anything fails:
-// - Until Commit's rename the file keeps its previous content, whatever
-//   failed: the temporary is removed again and the descriptor closed.
-// - A failure of Begin leaves nothing beside the file: no temporary, and no
-//   half-made copy (keepCopy then stays set, so the next save tries again).
-// - A failure after the rename (the folder sync) is still reported: the new
-//   content is in place, but the rename may not survive a crash.
+// - Until the replacement the file keeps its previous content; the
+//   temporary is removed and the descriptor closed.
+// - Rewritten in place, a write, truncate or sync that fails puts the old
+//   content back, byte for byte, before the error is returned; a program
+//   that dies leaves the journal hot, and the next load puts it back.
+// - A failure of Begin leaves nothing beside the file, no half-made copy
+//   (keepCopy stays set, so the next save tries again).
+// - A failure after the replacement (the folder sync) is still reported.
 // - A temporary that another program has put under the same name is never
 //   renamed over the file nor removed.
+// - The errno returned is the one that happened (a full cache disk is
+//   ENOSPC, not a refusal).
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
+#include <cstdint>
 #include <optional>
 #include <string>
 
-// What tells one state of a file from another: which file it is (device and
-// inode), its size and the time of its last change of content. A missing
-// file has an identity too: absent.
+#include "Checksum.h"
+#include "Journal.h"
+#include "TempFile.h"
+
+// One state of a file: which file (device and inode), its size, its times
+// of change (st_ctim too, which no tool can set) and, when known, the
+// checksum of its content. A missing file is absent.
 struct TFileIdentity {
     bool FExists = false;
     dev_t FDevice = 0;
     ino_t FInode = 0;
     off_t FSize = 0;
     timespec FModified{};
+    timespec FChanged{};
+    bool FChecksumKnown = false;
+    std::uint64_t FChecksum = 0;
 
     static TFileIdentity Absent() noexcept { return {}; }
     static TFileIdentity Of(const struct stat& info) noexcept;
-    bool operator==(const TFileIdentity& other) const noexcept;
+    // Nothing has happened to the file: the same one, with the same status.
+    bool SameStatus(const TFileIdentity& other) const noexcept;
 };
 
 class TSafeSave {
@@ -73,15 +79,24 @@ public:
     TSafeSave(const TSafeSave&) = delete;
     TSafeSave& operator=(const TSafeSave&) = delete;
 
-    // The file as it was last read, or that nothing is known of it.
-    void Remember(const TFileIdentity& identity) noexcept { FKnown = identity; }
-    void Forget() noexcept { FKnown.reset(); }
+    // The file as it was last read, found at path (its links followed).
+    void Remember(const TFileIdentity& identity, const std::string& path) {
+        FKnown = identity;
+        FTargetPath = path;
+    }
+    // The checksum of the whole content that the load has read.
+    void RememberChecksum(std::uint64_t checksum) noexcept;
+    // Nothing is known of the file, nor where it is.
+    void Forget() noexcept {
+        FKnown.reset();
+        FTargetPath.clear();
+    }
 
     // Starts a save of the file at path (an open save is abandoned first).
     // Returns 0 or the errno of the step that failed.
     int Begin(const std::string& path, bool& keepCopy);
-    // The descriptor for the new content; -1 when none is open.
-    int Descriptor() const noexcept { return FFd; }
+    // Writes the next piece of the new content; 0 or the errno.
+    int Write(const char* data, std::size_t size);
     // Puts the new content in place. Returns 0 or an errno; the save is
     // over either way.
     int Commit();
@@ -90,25 +105,26 @@ public:
     void Abandon() noexcept;
 
 private:
+    int Bind(const std::string& path);
     int ProbeTarget(struct stat& target, bool& exists) const;
-    int KeepCopy(const struct stat& target) const;
-    int KeepCopyInCache(int in, int refusal) const;
-    int OpenTemporary(mode_t mode, int& fd);
-    int SetUpTemporary(int fd, const struct stat& target, bool exists);
-    bool TemporaryIsOurs() const;
+    bool ChangedFromOutside(TFileIdentity& found, const std::string& path) const;
+    int KeepIfChanged(const std::string& temporary);
+    int KeepCopy(const std::string& path, const struct stat& target, const std::string& temporary) const;
     int CommitReplacing();
+    int Replace();
+    int KeepSwappedOut();
 
     int BeginInPlace(const struct stat& target);
     int CommitInPlace();
     void AbandonInPlace() noexcept;
-    void RememberOpenFile() noexcept;
+    void RememberOpenFile(std::uint64_t checksum) noexcept;
 
     std::string FTargetPath;  // the bound file with its links followed
-    std::string FTempPath;
-    int FFd = -1;
-    dev_t FTempDevice = 0;
-    ino_t FTempInode = 0;
+    int FFd = -1;             // where the new content goes
+    TTempFile FTemp;
+    TChecksum FWritten;
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
     bool FInPlace = false;                // FFd is the file itself, rewritten in place
-    std::string FCacheCopy;               // the copy of the file kept meanwhile
+    bool FTouched = false;                // and a byte of it may have changed
+    TJournal FJournal;
 };

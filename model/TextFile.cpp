@@ -81,6 +81,7 @@ struct TTextFile::TImpl {
     TMode FMode = TMode::Closed;
     int& FCode;  // the owner's, so that CheckIO can test it inline
     bool FPreserve = false;
+    bool FReadOnly = false;
 
     TLineReader FReader;
 
@@ -107,6 +108,7 @@ struct TTextFile::TImpl {
             FSave.Abandon();
             FOut.Release();
         } else if (FMode == TMode::Reading) {
+            if (FReader.ReadWhole()) FSave.RememberChecksum(FReader.Checksum());
             FReader.Close();
         }
         FMode = TMode::Closed;
@@ -117,35 +119,40 @@ struct TTextFile::TImpl {
     // Only a regular file is read. The open never waits: without
     // O_NONBLOCK a FIFO would block it until a writer came, and a device
     // could hand out bytes for ever; neither is then read at all.
+    // The file is found once here, its links followed, and a journal of a
+    // rewrite that was cut short is put back before anything is read.
     void Reset() {
         if (Pending()) return;
         Abandon();
-        const int fd = filesys::OpenFile(FPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        std::string path = FPath;
+        int error = filesys::ResolveLinks(path);
+        if (error == 0 && !FReadOnly) error = journal::Recover(path);
+        const int fd = error != 0 ? -1 : filesys::OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
-            const int error = errno;
-            RememberMissing(error);
+            if (error == 0) error = errno;
+            RememberMissing(error, path);
             return RecordErrno(error, TOpening::ForReading);
         }
         struct stat info {};
-        const int error = filesys::Sys().Fstat(fd, &info) != 0 ? errno
-                          : S_ISDIR(info.st_mode)              ? EISDIR
-                          : !S_ISREG(info.st_mode)             ? EACCES
-                                                               : 0;
+        error = filesys::Sys().Fstat(fd, &info) != 0 ? errno
+                : S_ISDIR(info.st_mode)              ? EISDIR
+                : !S_ISREG(info.st_mode)             ? EACCES
+                                                     : 0;
         if (error != 0) {
             filesys::CloseQuietly(fd);
             FSave.Forget();
             return RecordErrno(error, TOpening::ForReading);
         }
-        FSave.Remember(TFileIdentity::Of(info));
+        FSave.Remember(TFileIdentity::Of(info), path);
         FReader.Open(fd, static_cast<std::int64_t>(info.st_size));
         FMode = TMode::Reading;
     }
 
     // A save compares the file with what the last load found: none, when
     // the file is missing; when it could not be opened, nothing is known.
-    void RememberMissing(int error) noexcept {
+    void RememberMissing(int error, const std::string& path) {
         if (error == ENOENT) {
-            FSave.Remember(TFileIdentity::Absent());
+            FSave.Remember(TFileIdentity::Absent(), path);
         } else {
             FSave.Forget();
         }
@@ -202,7 +209,7 @@ struct TTextFile::TImpl {
 
     void WriteOut() {
         if (FOut.Empty()) return;
-        const int error = filesys::WriteAll(FSave.Descriptor(), FOut.Data(), FOut.Size());
+        const int error = FSave.Write(FOut.Data(), FOut.Size());
         FOut.Clear();
         if (error != 0) Fail(error);
     }
@@ -242,6 +249,7 @@ void TTextFile::Assign(std::string path) {
 }
 
 const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
+void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
 
 void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }

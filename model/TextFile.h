@@ -19,9 +19,10 @@
 // rename. Until then the bound file keeps its previous content. A bound file
 // that another program has changed since this text file last read or wrote
 // it is kept aside first, as PreserveOnNextRewrite keeps it. In a folder
-// that refuses the new file, a writable bound file is rewritten in place,
-// with a copy in the user's cache folder until the rewrite is durable
-// (SafeSave.h).
+// that refuses the new file, a writable bound file is rewritten in place
+// under a rollback journal in the user's cache folder (SafeSave.h); Reset
+// first puts back a file whose rewrite was cut short, unless the text file
+// is only to be read (ReadOnly).
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,8 @@ public:
     // current folder at each open).
     void Assign(std::string path);
     const std::string& Path() const noexcept;
+    // The file is only read: Reset leaves a journal alone (journal::IsHot).
+    void ReadOnly() noexcept;
 
     // Open for reading; the file must exist. An open file is closed first.
     void Reset();

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
-  util-linux strace
+  util-linux strace acl
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-translations-l10n qt6-wayland weston python3
 )

@@ -15,4 +15,8 @@ if(BUILD_TESTING)
   # The same while each save first keeps its copy aside: every copy found is whole.
   add_test(NAME crash.KilledMidBackup COMMAND crash_test $<TARGET_FILE:crash_saver> 120 --backup)
   set_tests_properties(crash.KilledMidBackup PROPERTIES TIMEOUT 90)
+  # The same while each save rewrites the file in place under its journal:
+  # after every kill, a start finds A or B.
+  add_test(NAME crash.KilledMidRewriteInPlace COMMAND crash_test $<TARGET_FILE:crash_saver> 120 --in-place)
+  set_tests_properties(crash.KilledMidRewriteInPlace PROPERTIES TIMEOUT 90)
 endif()

@@ -4,7 +4,9 @@
 //
 //   exit 0  the whole file loaded; stdout holds all its goods
 //   exit 1  a record broke the rules or reading failed part way; stdout
-//           holds the goods before the failure, stderr says what and where
+//           holds the goods before the failure, stderr says what and where;
+//           or a save was cut short while it rewrote the file in place:
+//           stderr says so, stdout holds nothing
 //   exit 2  bad usage, a file that cannot be opened, standard output that
 //           cannot be written, or memory run out past the load
 
@@ -23,6 +25,7 @@
 #include "Cp1251.h"
 #include "Errors.h"
 #include "Goods.h"
+#include "Journal.h"
 #include "StandardDescriptors.h"
 #include "TextFile.h"
 #include "Utf8Sniff.h"
@@ -55,7 +58,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when the whole file loaded; 1 when a record broke the\n"
     "rules or reading failed (standard output then holds the goods before\n"
-    "the failure, standard error the message and the record's lines);\n"
+    "the failure, standard error the message and the record's lines), or\n"
+    "when a save that rewrote FILE in place was cut short (nothing is then\n"
+    "written to standard output);\n"
     "2 for bad usage, a file that cannot be opened, output that cannot be\n"
     "written, or memory run out past the load.\n";
 
@@ -195,10 +200,18 @@ int Check(const TOptions& options) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
         return kExitTrouble;
     }
+    // A save cut short while it rewrote the file in place: what the file
+    // holds is torn, and the window's next start puts it back.
+    if (journal::IsHot(options.Path)) {
+        Complain("'" + options.Path + "' was being rewritten when its save stopped; its previous content waits " +
+                 "in the cache folder, and the next start of the window on it puts it back");
+        return kExitLoadFailed;
+    }
     // The load opens the file, once; a FIFO or a device would answer a
     // second open differently from the first, or not at all.
     TTextFile file;
     file.Assign(options.Path);
+    file.ReadOnly();
     TGoods goods;
     int status = kExitLoaded;
     try {

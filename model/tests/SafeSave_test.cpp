@@ -3,14 +3,17 @@
 // only regular files that their owner may write are replaced, a writable
 // file in a folder that refuses new files is rewritten in place with a copy
 // in the cache folder, and a file-size limit fails the save cleanly.
+#include "CacheFolder.h"
 #include "Errors.h"
 #include "FileSys.h"
 #include "Goods.h"
+#include "Journal.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
+#include "support/SysFaults.h"
 #include "support/TextFileTesting.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -99,16 +103,14 @@ protected:
     std::string CacheFolder() const { return FCacheHome + "/zakromnik"; }
     // What the cache folder holds; nothing when it was never made.
     std::vector<std::string> CacheListing() const { return NamesIn(CacheFolder()); }
-    // The name of the cache copy of this test's goods.txt.
-    std::string CacheCopyName() const {
-        std::string name = fs::canonical(FFolder).string() + "/goods.txt";
-        std::replace(name.begin(), name.end(), '/', '%');
-        return name;
-    }
+    // The name of this test's goods.txt in the cache folder, and its journal.
+    std::string CacheName() const { return cache_folder::NameOf(Goods()); }
+    std::string Journal() const { return CacheFolder() + "/" + CacheName() + ".journal"; }
 
-    // Opens and closes the file for reading, as a load does.
+    // Reads the file to its end and closes it, as a load does.
     static int Load(TTextFile& file) {
         file.Reset();
+        while (!file.Eof()) file.ReadLn();
         file.Close();
         return file.IOResult();
     }
@@ -224,9 +226,17 @@ void ReplaceByRename(const std::string& goods) {
     WriteBytes(goods + ".editor", "outsid\r\n");  // as long as what was loaded
     fs::rename(goods + ".editor", goods);
 }
-// The same size, in place, and so quickly that only the time tells.
-void RewriteSameSizeInPlace(const std::string& goods) {
-    WriteBytes(goods, "loaded\r\n");
+// Another content of the same size, its time of change put back as
+// `cp -p` or `touch -d` puts it: only st_ctim and the content tell.
+void RewriteSameSizeTimeRestored(const std::string& goods) {
+    struct stat before {};
+    ::stat(goods.c_str(), &before);
+    WriteBytes(goods, "LOADED\r\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, goods.c_str(), times, 0);
+}
+// The same content, a later time: a touch, which is no change to keep.
+void Touch(const std::string& goods) {
     const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
     ::utimensat(AT_FDCWD, goods.c_str(), later, 0);
 }
@@ -237,7 +247,8 @@ std::vector<TOutsideCase> OutsideCases() {
     return {
         {"RewrittenInPlace", true, &RewriteInPlace, true},
         {"ReplacedByAnotherFile", true, &ReplaceByRename, true},
-        {"SameSizeNewTime", true, &RewriteSameSizeInPlace, true},
+        {"SameSizeTimeRestored", true, &RewriteSameSizeTimeRestored, true},
+        {"Touched", true, &Touch, false},
         {"AppearedAfterAMissingLoad", false, &Create, true},
         {"Removed", true, &Remove, false},
     };
@@ -268,8 +279,60 @@ TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
     }
     const std::vector<std::string> afterFirst = Listing();
     EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
+    Touch(Goods());
     EXPECT_EQ(SaveText(file, "and again\r\n"), 0);
-    EXPECT_EQ(Listing(), afterFirst) << "our own saves were kept as outside changes";
+    EXPECT_EQ(Listing(), afterFirst) << "our own saves, or a touch, were kept as outside changes";
+}
+
+// A change made after Begin, while the new content is written: the test is
+// made again before the file is replaced, whether the file system swaps
+// files in one step or the save falls back to a rename.
+class SafeSaveLateChange : public SafeSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SafeSaveLateChange, IsKeptBeforeTheFileIsReplaced) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    TSysOverride guard;
+    if (!GetParam()) guard.Calls().RenameExchange = [](const char*, const char*) { return errno = EINVAL, -1; };
+    file.Rewrite();
+    file.Write("ours\r\n");
+    RewriteSameSizeTimeRestored(Goods());
+    file.Close();
+    EXPECT_EQ(file.IOResult(), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "LOADED\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, SafeSaveLateChange, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return std::string(test.param ? "Exchange" : "Rename");
+                         });
+
+// A change in the last moment, between the test and the exchange: the file
+// swapped out is not the one known, and is kept as the next copy.
+std::string ExchangedGoods;
+int ChangeThenExchange(const char* from, const char* to) {
+    WriteBytes(ExchangedGoods, "changed at the last moment\r\n");
+    return DefaultSysCalls().RenameExchange(from, to);
+}
+
+TEST_F(SafeSaveTest, TheFileSwappedOutIsKeptWhenItIsNotTheOneKnown) {
+    WriteBytes(Goods(), "loaded\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    ExchangedGoods = Goods();
+    {
+        TSysOverride guard;
+        guard.Calls().RenameExchange = &ChangeThenExchange;
+        EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "changed at the last moment\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SafeSaveOutside, ::testing::ValuesIn(OutsideCases()),
@@ -326,7 +389,7 @@ TEST_F(SafeSaveTest, AFailedSaveAfterTheCopyKeepsNoSecondCopy) {
     WriteBytes(Goods(), "outside\r\n");
     {
         TSysOverride guard;
-        guard.Calls().Rename = [](const char*, const char*) {
+        guard.Calls().Rename = guard.Calls().RenameExchange = [](const char*, const char*) {
             errno = EIO;
             return -1;
         };
@@ -413,18 +476,145 @@ TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
     }
 }
 
+// ---- links ---------------------------------------------------------------------------
+
+// A goods.txt that another user has made a link (in a folder that others
+// may write): neither the load nor a save follows it, and the file that it
+// leads to stays as it was.
+TEST_F(SafeSaveTest, ALinkOfAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link away";
+    WriteBytes(PathOf("victim"), "precious\r\n");
+    ASSERT_EQ(::symlink("victim", Goods().c_str()), 0);
+    ASSERT_EQ(::lchown(Goods().c_str(), 65534, 65534), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 5);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
+    EXPECT_EQ(ReadBytes(PathOf("victim")), "precious\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "victim"}));
+}
+
+// The file is found once, at the load: when goods.txt leads elsewhere at a
+// save (even by a link of our own), the save is refused and writes nothing
+// anywhere.
+TEST_F(SafeSaveTest, ASaveIsRefusedWhenGoodsTxtLeadsElsewhere) {
+    WriteBytes(Goods(), "loaded\r\n");
+    ASSERT_EQ(::mkdir(PathOf("elsewhere").c_str(), 0755), 0);
+    WriteBytes(PathOf("elsewhere/victim"), "precious\r\n");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    ASSERT_EQ(::unlink(Goods().c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere/victim", Goods().c_str()), 0);
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
+    EXPECT_EQ(ReadBytes(PathOf("elsewhere/victim")), "precious\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"elsewhere", "goods.txt"}));
+    EXPECT_EQ(NamesIn(PathOf("elsewhere")), std::vector<std::string>{"victim"});
+}
+
+// ---- rights and attributes ---------------------------------------------------------
+
+// The ACL of the file, as getfacl writes it.
+std::string AclOf(const std::string& path) {
+    FILE* pipe = ::popen(("getfacl --omit-header --absolute-names '" + path + "' 2>&1").c_str(), "r");
+    std::string text;
+    char block[512];
+    for (std::size_t got = 0; pipe != nullptr && (got = std::fread(block, 1, sizeof block, pipe)) > 0;) {
+        text.append(block, got);
+    }
+    if (pipe != nullptr) ::pclose(pipe);
+    return text;
+}
+
+// A 0600 file of the group users (100), with an ACL entry for another user
+// and an attribute of its own, saved by a member of the group who is not
+// root: the new file keeps the group, the mode, the ACL and the attribute;
+// the kept copy the group, the mode and the ACL. The group's own entry
+// stays empty: its bits are the ACL's mask, never more.
+TEST_F(SafeSaveTest, AMemberOfTheGroupKeepsGroupModeAclAndAttributes) {
+    if (asnobody::RerunAsNobody("100")) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chown(Goods().c_str(), static_cast<uid_t>(-1), 100), 0);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:4242:r '" + Goods() + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(Goods().c_str(), "user.shop", "north", 5, 0), 0);
+    const std::string acl = AclOf(Goods());
+    ASSERT_NE(acl.find("user:4242:r--"), std::string::npos) << acl;
+    ASSERT_NE(acl.find("group::---"), std::string::npos) << acl;
+    struct stat before {};
+    ASSERT_EQ(::stat(Goods().c_str(), &before), 0);
+
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    for (const std::string& path : {Goods(), Goods() + ".bak"}) {
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_gid, 100u) << path;
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << path;
+        EXPECT_EQ(AclOf(path), acl) << path;
+    }
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Goods().c_str(), "user.shop", value, sizeof value), 5);
+    EXPECT_STREQ(value, "north");
+}
+
+// A copy that root keeps of a user's file is the user's, as the file is.
+TEST_F(SafeSaveTest, ACopyRootKeepsBelongsToTheFilesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chown(Goods().c_str(), 65534, 100), 0);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0640), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    for (const std::string& path : {Goods(), Goods() + ".bak"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u) << path;
+        EXPECT_EQ(info.st_gid, 100u) << path;
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << path;
+    }
+}
+
+// Where the ACL cannot be set on the new file, the group and others get no
+// bits at all: the register is never open to more people than before.
+TEST_F(SafeSaveTest, AnAclThatCannotBeKeptTakesTheGroupsBitsAway) {
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:4242:rw '" + Goods() + "'").c_str()), 0);
+    {
+        TSysOverride guard;
+        guard.Calls().Fsetxattr = [](int, const char*, const void*, size_t, int) { return errno = ENOTSUP, -1; };
+        TTextFile file;
+        file.Assign(Goods());
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(AclOf(Goods()).find("4242"), std::string::npos);
+}
+
 // ---- a writable file in a folder that refuses new files ------------------------------
 
-// What the cache folder held when the rewrite was made durable.
-std::vector<std::string> CacheAtTruncate;
-std::string CacheCopyAtTruncate;
-std::string CacheFolderWatched;
-std::string CacheCopyWatched;
+// What the journal held when the rewrite was made durable.
+std::string JournalWatched;
+std::string JournalAtTruncate;
 
 int WatchedFtruncate(int fd, off_t size) {
-    CacheAtTruncate = NamesIn(CacheFolderWatched);
-    CacheCopyAtTruncate = ReadBytes(CacheFolderWatched + "/" + CacheCopyWatched);
+    JournalAtTruncate = ReadBytes(JournalWatched);
     return DefaultSysCalls().Ftruncate(fd, size);
+}
+
+// The content that a journal keeps, after its two header lines.
+std::string JournalContent(const std::string& journal) {
+    const std::string bytes = ReadBytes(journal);
+    const std::size_t second = bytes.find('\n', bytes.find('\n') + 1);
+    return second == std::string::npos ? "<no header>" : bytes.substr(second + 1);
 }
 
 TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
@@ -440,31 +630,31 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     TTextFile file;
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
-    CacheFolderWatched = CacheFolder();
-    CacheCopyWatched = CacheCopyName();
-    CacheAtTruncate.clear();
+    JournalWatched = Journal();
+    JournalAtTruncate.clear();
     {
         TSysOverride guard;
         guard.Calls().Ftruncate = &WatchedFtruncate;
         EXPECT_EQ(SaveText(file, shorter), 0);
     }
     EXPECT_EQ(ReadBytes(Goods()), shorter);
-    EXPECT_EQ(CacheAtTruncate, std::vector<std::string>{CacheCopyName()}) << "no copy while the file was rewritten";
-    EXPECT_TRUE(CacheCopyAtTruncate == old);
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the copy stayed after the rewrite";
+    EXPECT_EQ(JournalAtTruncate.rfind("zakromnik journal ", 0), 0u) << "no journal while the file was rewritten";
+    EXPECT_NE(JournalAtTruncate.find("\n" + fs::canonical(FFolder).string() + "/goods.txt\n"), std::string::npos);
+    EXPECT_TRUE(JournalAtTruncate.ends_with(old));
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the journal stayed after the rewrite";
     struct stat after {};
     ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 
-    // A longer content, and a copy left by an earlier rewrite that is never
-    // overwritten; our own rewrite is no outside change.
-    WriteBytes(CacheFolder() + "/" + CacheCopyName(), "left by a kill");
+    // A longer content, and a journal left half written by a kill: it was
+    // never whole, so the file was never touched, and it goes. Our own
+    // rewrite is no outside change.
+    WriteBytes(Journal(), "zakromnik journal 00000000000");
     EXPECT_EQ(SaveText(file, old + old), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == old + old);
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheCopyName()});
-    EXPECT_EQ(ReadBytes(CacheFolder() + "/" + CacheCopyName()), "left by a kill");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -485,12 +675,46 @@ TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
     EXPECT_FALSE(file.PreservePending());
 
     EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
-    const std::string kept = CacheCopyName() + ".bak";
+    const std::string kept = CacheName() + ".bak";
     EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept), "outside\r\n");
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept + ".1"), "ours\r\n");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+}
+
+// The names in the cache folder are short whatever the register's path,
+// and distinct where the paths differ only by a '/' and a '%'.
+TEST_F(SafeSaveTest, CacheNamesAreBoundedAndDistinct) {
+    ASSERT_EQ(::mkdir(PathOf("x%y").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(PathOf("x").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(PathOf("x/y").c_str(), 0755), 0);
+    const std::string one = cache_folder::NameOf(PathOf("x%y/goods.txt"));
+    const std::string other = cache_folder::NameOf(PathOf("x/y/goods.txt"));
+    EXPECT_NE(one, other);
+    EXPECT_TRUE(one.ends_with("%goods.txt")) << one;
+    EXPECT_LE(cache_folder::NameOf("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(),
+              100u);
+}
+
+// A register about 270 bytes deep in a read-only folder: its journal's
+// name is short, and the save works.
+TEST_F(SafeSaveTest, ADeepRegisterInAReadOnlyFolderSaves) {
+    if (asnobody::RerunAsNobody()) return;
+    std::string folder = FFolder;
+    while (folder.size() < 260) {
+        folder += "/" + std::string(40, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string goods = folder + "/goods.txt";
+    WriteBytes(goods, "old\r\n");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(goods);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(goods), "new\r\n");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
 // The cache folder is made when missing, with mode 0700; without XDG_CACHE_HOME
@@ -518,7 +742,7 @@ TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
 }
 
 // Only a writable file in a folder that refuses the temporary is rewritten
-// in place; without a cache folder for its copy the save is refused.
+// in place; without a cache folder for its journal the save is refused.
 TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
@@ -529,7 +753,7 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     file.Assign(Goods());
     EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // the file itself is read-only
     ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
-    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // a copy of it cannot be read
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // its journal cannot read it
     ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
 
     TTextFile missing;
@@ -550,29 +774,40 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
-// A failure of the rewrite in place after the file was touched is reported
-// and leaves the copy; one before any byte was written leaves no copy.
+// A failure of the rewrite in place puts the old content back, byte for
+// byte, before it is reported; when even that cannot be made durable, the
+// journal stays hot and the next load puts the file back from it. A full
+// disk refuses the blocks that the file does not have yet: the old
+// content, written back into the blocks it had, fits.
 struct TInPlaceFailure {
     const char* Name;
     void (*Install)(filesys::TSysCalls& calls);
     int Code;
-    bool FileTouched;
+    bool JournalStays;
 };
 
-int WritesLeft = 0;
-ssize_t WriteThenFail(int fd, const void* data, size_t size) {
-    if (WritesLeft-- == 0) {
+int WritesLeft = -1;   // the write of the file that fails whatever it writes
+off_t BlocksHeld = 0;  // the old file's size
+ssize_t WriteOnAFullDisk(int fd, const void* data, size_t size) {
+    if (sys_faults::IsTheFile(fd, "goods.txt") &&
+        (WritesLeft-- == 0 || DefaultSysCalls().Lseek(fd, 0, SEEK_CUR) + off_t(size) > BlocksHeld)) {
         errno = ENOSPC;
         return -1;
     }
     return DefaultSysCalls().Write(fd, data, size);
 }
+bool TruncateFailed = false;
+int TruncateFailingOnce(int fd, off_t size) {
+    if (TruncateFailed) return DefaultSysCalls().Ftruncate(fd, size);
+    TruncateFailed = true;
+    return errno = EIO, -1;
+}
 
 std::vector<TInPlaceFailure> InPlaceFailures() {
     return {
-        {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteThenFail; }, 112, false},
-        {"LaterWrite", [](auto& c) { WritesLeft = 3, c.Write = &WriteThenFail; }, 112, true},
-        {"Truncate", [](auto& c) { c.Ftruncate = [](int, off_t) { return errno = EIO, -1; }; }, 1000 + EIO, true},
+        {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"DiskFullPastTheOldSize", [](auto& c) { WritesLeft = -1, c.Write = &WriteOnAFullDisk; }, 112, false},
+        {"Truncate", [](auto& c) { TruncateFailed = false, c.Ftruncate = &TruncateFailingOnce; }, 1000 + EIO, false},
         {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, true},
     };
 }
@@ -581,21 +816,21 @@ void PrintTo(const TInPlaceFailure& failure, std::ostream* out) { *out << failur
 
 class SafeSaveInPlaceFailure : public SafeSaveTest, public ::testing::WithParamInterface<TInPlaceFailure> {};
 
-TEST_P(SafeSaveInPlaceFailure, LeavesTheCopyOnceTheFileWasTouched) {
+TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
     if (asnobody::RerunAsNobody()) return;
     const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
     WriteBytes(Goods(), old);
+    BlocksHeld = static_cast<off_t>(old.size());
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     TTextFile file;
     file.Assign(Goods());
-    const std::string copy = CacheCopyName();
     {
-        // The copy itself is made before the failure is installed.
+        // The journal itself is made before the failure is installed.
         file.Rewrite();
         ASSERT_EQ(file.IOResult(), 0);
         TSysOverride guard;
         GetParam().Install(guard.Calls());
-        const std::string text = Repeat("Новое\r\nКитай\r\n1\r\n", 30000);
+        const std::string text = Repeat("Новое, длиннее\r\nКитай\r\n1\r\n", 60000);
         for (std::size_t at = 0; at < text.size(); at += 1000) {
             file.Write(std::string_view(text).substr(at, 1000));
             file.Flush();
@@ -604,19 +839,81 @@ TEST_P(SafeSaveInPlaceFailure, LeavesTheCopyOnceTheFileWasTouched) {
         EXPECT_EQ(file.IOResult(), GetParam().Code);
         EXPECT_FALSE(file.IsOpen());
     }
-    if (GetParam().FileTouched) {
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{copy});
-        EXPECT_TRUE(ReadBytes(CacheFolder() + "/" + copy) == old);
-    } else {
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    EXPECT_TRUE(ReadBytes(Goods()) == old) << "the old content is not back";
+    if (GetParam().JournalStays) {
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheName() + ".journal"});
+        EXPECT_TRUE(JournalContent(Journal()) == old);
+        EXPECT_EQ(Load(file), 0);  // puts the file back once more, and the journal goes
         EXPECT_TRUE(ReadBytes(Goods()) == old);
     }
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, SafeSaveInPlaceFailure, ::testing::ValuesIn(InPlaceFailures()),
                          [](const ::testing::TestParamInfo<TInPlaceFailure>& test) { return test.param.Name; });
+
+// An empty new content cuts the file to nothing: a sync that fails then
+// still puts the old content back.
+TEST_F(SafeSaveTest, AnEmptyRewriteInPlaceThatFailsPutsTheOldContentBack) {
+    if (asnobody::RerunAsNobody()) return;
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    TTextFile file;
+    file.Assign(Goods());
+    {
+        TSysOverride guard;
+        static bool failed = false;
+        guard.Calls().Fsync = [](int fd) {
+            if (failed || !sys_faults::IsTheFile(fd, "/goods.txt")) return DefaultSysCalls().Fsync(fd);
+            failed = true;
+            return errno = EIO, -1;
+        };
+        EXPECT_EQ(SaveText(file, ""), 1000 + EIO);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
+
+// A hot journal (the program died during the rewrite) is put back by the
+// next load, before anything is read; a text file that only reads leaves
+// it alone and says it is there.
+TEST_F(SafeSaveTest, AHotJournalIsPutBackByTheNextLoad) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        TTextFile file;
+        file.Assign(Goods());
+        file.Rewrite();
+        file.Write(std::string(200000, 'x'));
+        file.Flush();
+        ::raise(SIGKILL);  // dies with the file torn
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(ReadBytes(Goods()).starts_with(std::string(200000, 'x')));
+    EXPECT_TRUE(journal::IsHot(Goods()));
+
+    TTextFile reader;
+    reader.Assign(Goods());
+    reader.ReadOnly();
+    EXPECT_EQ(Load(reader), 0);
+    EXPECT_TRUE(journal::IsHot(Goods())) << "a reader only touched the journal";
+
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == old);
+    EXPECT_FALSE(journal::IsHot(Goods()));
+    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
 
 // ---- kills and limits, in child processes --------------------------------------------
 
@@ -658,15 +955,14 @@ ssize_t CountedWrite(int fd, const void* data, size_t size) {
 }
 
 // Killed at random moments of a save that rewrites a large register in
-// place (the copy to the cache folder included), the save leaves the old
-// content whole in the cache folder whenever the file holds neither the
-// old nor the new content.
-TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
+// place (the journal's writes included), then started again: the load that
+// follows finds the old or the new content, never a torn file, and no
+// journal is left.
+TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceThenAStartFindsOldOrNew) {
     if (asnobody::RerunAsNobody()) return;
     const auto newGoods = Register("Изделие", 200000);
     const std::string old = goods_testing::SavedForm(*Register("Товар", 190000));
     const std::string fresh = goods_testing::SavedForm(*newGoods);
-    const std::string copy = CacheFolder() + "/" + CacheCopyName();
     WriteBytes(Goods(), old);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
 
@@ -686,7 +982,6 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
     int torn = 0;
     for (int kill = 0; kill < 30; ++kill) {
         WriteBytes(Goods(), old);
-        fs::remove(copy);
         const int writes = killAt(random);
         const pid_t saver = ::fork();
         ASSERT_GE(saver, 0);
@@ -700,17 +995,20 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceLeavesTheWholeOldContent) {
         ASSERT_EQ(::waitpid(saver, &status, 0), saver);
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (ReadBytes(Goods()) != old && ReadBytes(Goods()) != fresh) ++torn;
 
+        TTextFile start;
+        start.Assign(Goods());
+        ASSERT_EQ(Load(start), 0);
         const std::string now = ReadBytes(Goods());
+        ASSERT_TRUE(now == old || now == fresh) << "killed at write " << writes << ": a torn file after the start";
         if (!killed) {
             EXPECT_TRUE(now == fresh);
         }
-        if (now == old || now == fresh) continue;
-        ++torn;
-        ASSERT_TRUE(fs::exists(copy)) << "killed at write " << writes << ": a torn file and no copy";
-        ASSERT_TRUE(ReadBytes(copy) == old) << "killed at write " << writes << ": the copy is not the old content";
+        ASSERT_EQ(CacheListing(), std::vector<std::string>{}) << "killed at write " << writes;
     }
-    std::printf("in-place kills: %d of 30 left the file torn; a save makes %d writes\n", torn, WritesCounted);
+    std::printf("in-place kills: %d of 30 left the file torn until the start; a save makes %d writes\n", torn,
+                WritesCounted);
     EXPECT_GT(torn, 0) << "no kill fell in the rewrite";
 }
 

@@ -638,8 +638,8 @@ std::vector<TFailureCase> FailureCases() {
         {"FsyncFails", [](auto& calls) { calls.Fsync = &FsyncOfTheFile; }, {EIO}, 1000 + EIO},
         {"CloseFails", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EIO}, 1000 + EIO},
         {"CloseDiskFull", [](auto& calls) { calls.Close = &CloseOfTheTemporary; }, {EDQUOT}, 112},
-        {"RenameFails", [](auto& calls) { calls.Rename = &Rename; }, {EXDEV}, 1000 + EXDEV},
-        {"RenameDenied", [](auto& calls) { calls.Rename = &Rename; }, {EPERM}, 5},
+        {"RenameFails", [](auto& calls) { calls.Rename = calls.RenameExchange = &Rename; }, {EXDEV}, 1000 + EXDEV},
+        {"RenameDenied", [](auto& calls) { calls.Rename = calls.RenameExchange = &Rename; }, {EPERM}, 5},
         {"ChmodFails", [](auto& calls) { calls.Fchmod = &Fchmod; }, {EPERM}, 5},
     };
 }

@@ -25,6 +25,7 @@
 #include "Goods.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
+#include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
 
@@ -311,6 +312,28 @@ TEST_F(CheckTool, FailureOnALastLineWithoutLineEnd) {
     EXPECT_EQ(run.Err,
               "Количество не может быть отрицательным!\n"
               "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n");
+}
+
+// A save cut short while it rewrote the file in place: the tool says so and
+// exits 1 without a goods line, and leaves the file and its journal alone.
+TEST_F(CheckTool, HotJournalIsToldAndNoGoodsArePrinted) {
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string cacheBefore = before != nullptr ? before : "";
+    ::setenv("XDG_CACHE_HOME", (FRoot + "/cache").c_str(), 1);
+    WriteBytes(InputPath(), Record("Чай", "Индия", "1"));
+    ASSERT_TRUE(hot_journal::LeaveTorn(InputPath(), std::string(100000, 'x')));
+    const auto files = Snapshot(FFolder);
+    const TRun run = Run({InputPath()});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("was being rewritten when its save stopped"), std::string::npos) << run.Err;
+    EXPECT_EQ(Snapshot(FFolder), files);
+    EXPECT_TRUE(journal::IsHot(InputPath()));
+    if (before != nullptr) {
+        ::setenv("XDG_CACHE_HOME", cacheBefore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 }
 
 TEST_F(CheckTool, MissingFileIsTroubleNotAFailedLoad) {

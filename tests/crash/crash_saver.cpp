@@ -11,14 +11,18 @@
 //
 // With --keep-copy every save first keeps the file as it is aside
 // (goods.txt.bak, .bak.1, ...), as the first save after a failed load does.
+// With --in-place the folder refuses the temporary (through the table of
+// system calls), so every save rewrites the file in place under its journal.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "CrashRegister.h"
 #include "Errors.h"
+#include "FileSys.h"
 #include "TextFile.h"
 
 namespace {
@@ -51,10 +55,18 @@ void Tell(char what) { Tell(&what, 1); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool keepCopy = argc == 3 && std::string_view(argv[2]) == "--keep-copy";
-    if (argc != 2 && !keepCopy) {
-        std::fprintf(stderr, "usage: crash_saver GOODS_FILE [--keep-copy]\n");
+    const std::string_view option = argc == 3 ? argv[2] : "";
+    const bool keepCopy = option == "--keep-copy";
+    if (argc != 2 && !keepCopy && option != "--in-place") {
+        std::fprintf(stderr, "usage: crash_saver GOODS_FILE [--keep-copy | --in-place]\n");
         return 2;
+    }
+    filesys::TSysOverride refusal;
+    if (option == "--in-place") {
+        refusal.Calls().Open = [](const char* path, int flags, mode_t mode) {
+            if (std::string_view(path).ends_with("goods.txt.tmp")) return errno = EACCES, -1;
+            return filesys::DefaultSysCalls().Open(path, flags, mode);
+        };
     }
     const auto a = crash_register::Make('A');
     const auto b = crash_register::Make('B');

@@ -11,7 +11,12 @@
 // kills fall while that copy is made: every goods.txt.bak* found after a
 // kill must be whole, byte for byte A or B (it is then removed).
 //
-//   crash_test SAVER [KILLS] [--backup]   ZAK_CRASH_SEED=n repeats a run's delays.
+// With --in-place every save rewrites the file in place under its journal
+// (the saver's folder refuses the temporary). After each kill the register
+// is started again, as the window's load starts it: then it must be A or B,
+// and no journal is left.
+//
+//   crash_test SAVER [KILLS] [--backup | --in-place]   ZAK_CRASH_SEED=n repeats a run's delays.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -36,6 +41,7 @@
 
 #include "CrashRegister.h"
 #include "Errors.h"
+#include "Journal.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/ScratchFolder.h"
@@ -62,7 +68,7 @@ std::uint64_t SeedOfThisRun() {
 // started, and killed, one at a time.
 class TSaverProgram {
 public:
-    TSaverProgram(const std::string& program, const std::string& goodsPath, bool keepCopy) {
+    TSaverProgram(const std::string& program, const std::string& goodsPath, const char* option) {
         int commands[2];
         int reports[2];
         // Close-on-exec: the programs of the other lanes must not hold these ends.
@@ -73,7 +79,6 @@ public:
             ::dup2(commands[0], STDIN_FILENO);
             ::dup2(reports[1], STDOUT_FILENO);
             for (const int end : {commands[0], commands[1], reports[0], reports[1]}) ::close(end);
-            const char* const option = keepCopy ? "--keep-copy" : nullptr;
             ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), option, static_cast<char*>(nullptr));
             std::_Exit(127);
         }
@@ -139,8 +144,13 @@ private:
 
 class TCrashRun {
 public:
-    TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane, bool backup)
-        : FSaver(std::move(saver)), FKillsWanted(kills), FRandom(seed), FLane(lane), FBackup(backup) {
+    TCrashRun(std::string saver, int kills, std::uint64_t seed, int lane, bool backup, bool inPlace)
+        : FSaver(std::move(saver)),
+          FKillsWanted(kills),
+          FRandom(seed),
+          FLane(lane),
+          FBackup(backup),
+          FInPlace(inPlace) {
         FFolder = scratch::MakeFolder("zak-crash");
         if (FFolder.empty()) {
             std::perror("mkdtemp");
@@ -234,7 +244,10 @@ private:
     // Its kill is the first of the run.
     bool Calibrate() {
         if (FBackup && !TimeTheCopy()) return false;
-        FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath, FBackup);
+        FProgram = std::make_unique<TSaverProgram>(FSaver, FGoodsPath,
+                                                   FBackup    ? "--keep-copy"
+                                                   : FInPlace ? "--in-place"
+                                                              : nullptr);
         const pid_t saver = FProgram->StartSaver('B');
         if (saver == 0) return Fail("the saver did not start");
         const auto from = TClock::now();
@@ -251,6 +264,7 @@ private:
         ++FKills;
         if (savesAfterLastReport < 0) return Fault("kill " + std::to_string(FKills) + ": the saver did not end");
         FSavesSeen += savesAfterLastReport;
+        if (FInPlace) StartAgain();
         std::vector<std::string> others;
         for (const auto& entry : fs::directory_iterator(FFolder)) {
             const std::string name = entry.path().filename();
@@ -271,6 +285,21 @@ private:
             ++FFoundB, FHeld = 'B';
         else
             Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
+    }
+
+    // The load of the window's start, which puts a rewrite that the kill cut
+    // short back from its journal.
+    void StartAgain() {
+        const std::string bytes = ReadBytes(FGoodsPath);
+        if (bytes != FContentA && bytes != FContentB) ++FTornUntilStart;
+        TTextFile file;
+        file.Assign(FGoodsPath);
+        file.Reset();
+        while (!file.Eof()) file.ReadLn();
+        file.Close();
+        if (const int code = file.IOResult())
+            Fault("kill " + std::to_string(FKills) + ": the start failed, code " + std::to_string(code));
+        if (journal::IsHot(FGoodsPath)) Fault("kill " + std::to_string(FKills) + ": a journal is left after the start");
     }
 
     // A kept copy is whole: A or B byte for byte. It goes, so that the next
@@ -335,6 +364,10 @@ private:
                 FLane, static_cast<long long>(FCopyMicroseconds), static_cast<long long>(2 * FCopyMicroseconds),
                 FCopiesFound);
         }
+        if (FInPlace) {
+            std::printf("crash lane %d: %d kills left the file torn until the start put it back\n", FLane,
+                        FTornUntilStart);
+        }
         for (const std::string& fault : FFaults) std::printf("crash lane %d: FAULT: %s\n", FLane, fault.c_str());
         std::fflush(stdout);
     }
@@ -355,6 +388,8 @@ private:
     std::string FContentA;
     std::string FContentB;
     bool FBackup;
+    bool FInPlace;
+    int FTornUntilStart = 0;
     std::int64_t FSaveMicroseconds = 0;
     std::int64_t FCopyMicroseconds = 0;
     int FCopiesFound = 0;
@@ -376,6 +411,10 @@ int main(int argc, char** argv) {
     }
     const int kills = argc > 2 ? std::atoi(argv[2]) : 120;
     const bool backup = argc > 3 && std::string(argv[3]) == "--backup";
+    const bool inPlace = argc > 3 && std::string(argv[3]) == "--in-place";
+    // The journals go to a cache folder of this run's own.
+    const std::string cache = inPlace ? scratch::MakeFolder("zak-crash-cache") : std::string();
+    if (!cache.empty()) ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     const std::uint64_t seed = SeedOfThisRun();
     std::printf("crash: seed %llu (ZAK_CRASH_SEED=%llu repeats the delays)\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed));
@@ -385,7 +424,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<TCrashRun>> lanes;
     for (int lane = 0; lane < kLanes; ++lane) {
         lanes.push_back(std::make_unique<TCrashRun>(argv[1], (kills + kLanes - 1) / kLanes,
-                                                    seed + static_cast<std::uint64_t>(lane), lane, backup));
+                                                    seed + static_cast<std::uint64_t>(lane), lane, backup, inPlace));
     }
     std::vector<char> passed(kLanes, 0);
     std::vector<std::thread> threads;
@@ -399,6 +438,7 @@ int main(int argc, char** argv) {
     for (const auto& lane : lanes) total += lane->Kills();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
     const bool allPassed = std::all_of(passed.begin(), passed.end(), [](char lanePassed) { return lanePassed != 0; });
+    if (inPlace) fs::remove_all(cache);
     std::printf("crash: %d kills in %lld ms, %s\n", total, static_cast<long long>(ms),
                 allPassed ? "all files whole" : "FAILED");
     return allPassed ? 0 : 1;

@@ -149,13 +149,27 @@ struct TFault {
 
 void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Name; }
 
+// A folder that refuses the temporary beside goods.txt, and a cache folder
+// on a full disk, where the journal cannot be made.
+int OpenInAFullCache(const char* path, int flags, mode_t mode) {
+    if (EndsWith(path, "/goods.txt.tmp")) return errno = EACCES, -1;
+    if (EndsWith(path, ".journal")) return Failing();
+    return System().Open(path, flags, mode);
+}
+// The same folder, with a cache folder that takes the journal's first write
+// and fails a later one.
+int OpenRefusedBeside(const char* path, int flags, mode_t mode) {
+    if (EndsWith(path, "/goods.txt.tmp")) return errno = EACCES, -1;
+    return System().Open(path, flags, mode);
+}
+
 std::vector<TFault> Faults() {
     const auto temporary = [](TSysCalls& c) { c.Open = &OpenTemporaryBeside; };
     const auto probe = [](TSysCalls& c) { c.Open = &OpenForTheProbe; };
     const auto write = [](TSysCalls& c) { c.Write = &Write; };
     const auto fsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFile; };
     const auto close = [](TSysCalls& c) { c.Close = &CloseOfTheTemporary; };
-    const auto rename = [](TSysCalls& c) { c.Rename = &Rename; };
+    const auto rename = [](TSysCalls& c) { c.Rename = c.RenameExchange = &Rename; };
     const auto folderFsync = [](TSysCalls& c) { c.Fsync = &FsyncOfTheFolder; };
     const auto folderOpen = [](TSysCalls& c) { c.Open = &OpenTheFolder; };
     const auto old = TAfter::OldContent;
@@ -171,6 +185,17 @@ std::vector<TFault> Faults() {
         {"CreateDiskFull", temporary, {ENOSPC}, "I/O error 112", old},
         {"CreateReadOnlyDisk", temporary, {EROFS}, "", renamed},
         {"CreateFails", temporary, {EIO}, "I/O error 1005", old},
+        // The journal of a rewrite in place: what failed is told.
+        {"JournalCannotBeMadeDiskFull",
+         [](TSysCalls& c) { c.Open = &OpenInAFullCache; },
+         {ENOSPC},
+         "I/O error 112",
+         old},
+        {"JournalWriteDiskFull",
+         [](TSysCalls& c) { c.Open = &OpenRefusedBeside, c.Write = &Write; },
+         {ENOSPC, 1},
+         "I/O error 112",
+         old},
         // The test of goods.txt itself before anything is written.
         {"ProbeDenied", probe, {EACCES}, "File access denied", old},
         {"ProbeBusy", probe, {ETXTBSY}, "I/O error 1026", old},

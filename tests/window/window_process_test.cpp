@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
+#include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
 
@@ -427,6 +428,46 @@ TEST_F(WindowProcess, WindowsInTwoFoldersBothRun) {
     EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder) && LockedElsewhere(other); }));
     EXPECT_TRUE(first->Running()) << first->Err();
     EXPECT_TRUE(second->Running()) << second->Err();
+}
+
+// Two folders whose goods.txt lead to one file are one register: the
+// second window ends with the box.
+TEST_F(WindowProcess, TwoFoldersLinkingOneFileGetOneWindow) {
+    const std::string other = FRoot + "/other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    ASSERT_EQ(::symlink((FFolder + "/goods.txt").c_str(), (other + "/goods.txt").c_str()), 0);
+    const auto first = Start({}, other, WindowEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
+    const auto second = Start({}, FFolder, WindowEnvironment());
+    EXPECT_EQ(second->Wait(), 1) << second->Err();
+    EXPECT_NE(second->Err().find(kAlreadyOpen), std::string::npos) << second->Err();
+    EXPECT_TRUE(first->Running()) << first->Err();
+    EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
+}
+
+// A window started on a register whose rewrite in place was cut short puts
+// the old content back before it reads it, and starts on it without a box.
+TEST_F(WindowProcess, StartPutsBackARegisterWhoseSaveWasCutShort) {
+    const std::string cache = FRoot + "/cache";
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string cacheBefore = before != nullptr ? before : "";
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const std::string goods = FFolder + "/goods.txt";
+    WriteBytes(goods, kGoods);
+    ASSERT_TRUE(hot_journal::LeaveTorn(goods, std::string(100000, 'x')));
+    TOpenWatch watch(goods);
+    const auto window = Start({}, FFolder, WindowEnvironment().Set("XDG_CACHE_HOME", cache));
+    EXPECT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() == 1; })) << window->Err();
+    EXPECT_EQ(ReadBytes(goods), kGoods);
+    EXPECT_FALSE(journal::IsHot(goods));
+    EXPECT_TRUE(window->Running()) << window->Err();
+    EXPECT_EQ(window->Err().find("box: "), std::string::npos) << window->Err();
+    if (before != nullptr) {
+        ::setenv("XDG_CACHE_HOME", cacheBefore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 }
 
 // ---- the desktop entry ---------------------------------------------------------

@@ -138,9 +138,6 @@ public:
     // fault is lifted, and while it is there (listing takes a descriptor).
     bool LeavesFolder() const { return FKind != FolderRemoved; }
     bool FolderListable() const { return LeavesFolder() && FKind != NoFreeDescriptors; }
-    // Whether the goods.txt that comes back is a new file, not the one that
-    // the window read: its next save keeps it aside as another program's.
-    bool PutsAnotherFileBack() const { return FKind == FolderInPlace || FKind == LinkLoop; }
 
 private:
     void TakeFileAway() {
@@ -555,8 +552,9 @@ void TFaultsTest::faultOnSave() {
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(ReadFile(QStringLiteral("goods.txt")), sorted);
-    QCOMPARE(FileExists(QStringLiteral("goods.txt.bak")), failure.PutsAnotherFileBack());
-    if (failure.PutsAnotherFileBack()) QCOMPARE(ReadFile(QStringLiteral("goods.txt.bak")), kThreeGoods);
+    // A goods.txt that came back as a new file holds what the window read:
+    // no outside change, so nothing is kept aside.
+    QVERIFY(!FileExists(QStringLiteral("goods.txt.bak")));
     VerifyRefilled(window);
 }
 

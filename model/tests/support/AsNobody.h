@@ -10,7 +10,8 @@
 //     }
 //
 // As root, RerunAsNobody runs this test program once more under
-// `setpriv --reuid=65534 --regid=65534 --clear-groups`, filtered to this one
+// `setpriv --reuid=65534 --regid=65534 --clear-groups` (or --groups=...),
+// filtered to this one
 // test, records a failure unless that child ran the test and it passed, and
 // returns true. Otherwise (not root, or already the child) it returns false
 // and the test goes on. The fixture runs in the child as well, so whatever
@@ -37,7 +38,8 @@ inline std::string ThisProgram() {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
-inline bool RerunAsNobody() {
+// groups: the supplementary groups of the child ("100,200"), none when empty.
+inline bool RerunAsNobody(const std::string& groups = "") {
     if (::geteuid() != 0) return false;
     if (std::getenv(kChildMark) != nullptr) {
         ADD_FAILURE() << "setpriv did not drop root";
@@ -48,8 +50,9 @@ inline bool RerunAsNobody() {
     // The child must not write the parent's report or run another shard.
     const std::string command =
         "env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
-        std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 --clear-groups -- '" +
-        ThisProgram() + "' '--gtest_filter=" + filter + "' 2>&1";
+        std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 " +
+        (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" + ThisProgram() +
+        "' '--gtest_filter=" + filter + "' 2>&1";
     std::fflush(nullptr);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

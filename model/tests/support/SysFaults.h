@@ -56,13 +56,20 @@ inline bool IsTheTemporary(int fd) {
     return !error && target.string().ends_with(".tmp");
 }
 
+// Whether the descriptor is open on a file whose path ends with name.
+inline bool IsTheFile(int fd, std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return !error && target.string().ends_with(name);
+}
+
 inline bool EndsWith(const char* path, std::string_view end) { return std::string_view(path).ends_with(end); }
 
 // The opens of a save, told apart by their path and flags.
-// Any temporary: the one beside goods.txt and the one of a copy kept in
-// the cache folder.
+// Any new file: the temporary beside goods.txt, the one of a copy kept in
+// the cache folder and the journal there.
 inline int OpenTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, ".tmp")) return Failing();
+    if (EndsWith(path, ".tmp") || EndsWith(path, ".journal")) return Failing();
     return System().Open(path, flags, mode);
 }
 // Only the temporary beside goods.txt, as a folder that refuses new files

@@ -1,0 +1,97 @@
+#include "TempFile.h"
+
+#include "FileSys.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+using filesys::Sys;
+
+int TTempFile::Create(std::string path, mode_t mode) {
+    Remove();
+    FPath = std::move(path);
+    if (Sys().Unlink(FPath.c_str()) != 0 && errno != ENOENT) return errno;
+    FFd = filesys::OpenFile(FPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (FFd < 0) return errno;
+    FNamed = true;
+    struct stat made {};
+    if (Sys().Fstat(FFd, &made) != 0) {
+        const int error = errno;
+        Remove();
+        return error;
+    }
+    FDevice = made.st_dev;
+    FInode = made.st_ino;
+    return 0;
+}
+
+int TTempFile::SyncAndClose() {
+    int error = Sys().Fsync(FFd) == 0 ? 0 : errno;
+    if (Sys().Close(FFd) != 0 && error == 0) error = errno;
+    FFd = -1;
+    return error;
+}
+
+bool TTempFile::IsOurs() const {
+    struct stat info {};
+    return FNamed && Sys().Lstat(FPath.c_str(), &info) == 0 && info.st_dev == FDevice && info.st_ino == FInode;
+}
+
+void TTempFile::Release() noexcept {
+    filesys::CloseQuietly(FFd);
+    FFd = -1;
+    FNamed = false;
+}
+
+void TTempFile::Remove() noexcept {
+    const bool ours = IsOurs();
+    Release();
+    if (ours) filesys::UnlinkQuietly(FPath);
+}
+
+namespace {
+
+// The names of the file's extended attributes, each ended by a NUL.
+std::vector<char> AttributeNames(const char* path) {
+    const ssize_t size = Sys().Llistxattr(path, nullptr, 0);
+    std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t got = names.empty() ? 0 : Sys().Llistxattr(path, names.data(), names.size());
+    names.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return names;
+}
+
+// Copies every attribute that the new file takes; false when the ACL is
+// not among them. Others that are refused (trusted.*, a file system
+// without user.*) are metadata the register can do without.
+bool CopyAttributes(const char* from, int to) {
+    bool aclKept = true;
+    const std::vector<char> names = AttributeNames(from);
+    for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
+        std::vector<char> value(
+            static_cast<std::size_t>(std::max<ssize_t>(0, Sys().Lgetxattr(from, name, nullptr, 0))));
+        const ssize_t size = Sys().Lgetxattr(from, name, value.data(), value.size());
+        const bool kept = size >= 0 && Sys().Fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0;
+        if (!kept && std::strcmp(name, "system.posix_acl_access") == 0) aclKept = false;
+    }
+    return aclKept;
+}
+
+}  // namespace
+
+int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
+    // Changing the owner clears the set-id bits: the mode comes after it.
+    const uid_t owner = geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
+    const bool groupKept = Sys().Fchown(to, owner, original.st_gid) == 0;
+    // With an ACL the group bits are its mask: the mode first, then the ACL
+    // that holds the mask itself. Another group than the original's gets
+    // no group bits.
+    mode_t mode = original.st_mode & (groupKept ? 07777 : 07707);
+    if (Sys().Fchmod(to, mode) != 0) return errno;
+    if (CopyAttributes(from.c_str(), to)) return 0;
+    mode &= ~mode_t{077};
+    return Sys().Fchmod(to, mode) == 0 ? 0 : errno;
+}
