@@ -1,20 +1,19 @@
 #include "Goods.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <new>
-#include <numeric>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <unordered_set>
 #include <vector>
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "FileSys.h"
+#include "GoodsFile.h"
 #include "SortByCountry.h"
 #include "TextFile.h"
 
@@ -32,21 +31,32 @@ const std::string& IndexOutOfRangeMessage() {
 
 // The records go into the file's buffer many at a time, each batch ending
 // with the record after which the file hands the buffer on, so the file
-// makes the very writes it would make for one record at a time, at two
-// calls a batch.
-void WriteGoods(const TGoodsStorage& goods, TTextFile& file) {
-    constexpr std::size_t kBatchRoom = kWriteBlockSize;
-    std::size_t next = 0;
-    while (next < goods.size()) {
+// makes the very writes it would make for one record at a time.
+void WriteGoods(const TGoods& goods, TTextFile& file) {
+    std::int32_t next = 1;
+    while (next <= goods.Count()) {
         std::size_t untilHandOn = 0;
-        char* const start = file.WriteRoom(kBatchRoom + TGood::kRecordRoom, untilHandOn);
+        char* const room = file.WriteRoom(kWriteBlockSize + kRecordRoom, untilHandOn);
         CheckIO(file);
-        const std::size_t limit = std::min(untilHandOn, kBatchRoom);
-        char* at = start;
-        while (next < goods.size() && static_cast<std::size_t>(at - start) < limit) at = goods[next++].FormatRecord(at);
-        file.Written(at);
+        file.Written(FormatRecords(goods, next, room, std::min(untilHandOn, kWriteBlockSize)));
         CheckIO(file);
     }
+}
+
+// The line ends of the file at path, to tell how many records it may hold;
+// 0 when it cannot be read.
+std::int64_t CountLineEnds(const std::string& path) {
+    const int fd = filesys::OpenFile(path, O_RDONLY);
+    if (fd < 0) return 0;
+    std::vector<char> block(filesys::kReadBlockSize);
+    std::int64_t lineEnds = 0;
+    for (;;) {
+        const ssize_t got = filesys::ReadSome(fd, block.data(), block.size());
+        if (got <= 0) break;
+        lineEnds += std::count(block.data(), block.data() + got, '\n');
+    }
+    filesys::CloseQuietly(fd);
+    return lineEnds;
 }
 
 }  // namespace
@@ -91,22 +101,11 @@ TStringArray TGoods::GetCountries() const {
     return result;
 }
 
-// Room for the goods of a file of this size, so that a large register is
-// not copied to ever larger storage while it loads, with the pages of every
-// copy taken afresh. A guess from a record's usual size: storage that a
-// shorter register leaves unused costs address space only, and a register
-// of shorter records grows the storage as usual.
-void TGoods::ReserveFor(std::int64_t fileBytes) {
-    constexpr std::int64_t kUsualRecordBytes = 20;
-    // At most about four million goods (300 MB of address space): a file
-    // larger than such a register may hold a few records with huge lines.
-    constexpr std::int64_t kMostReserved = std::int64_t{1} << 22;
-    const std::int64_t expected = std::min(fileBytes / kUsualRecordBytes, kMostReserved);
-    try {
-        FItems.reserve(FItems.size() + static_cast<std::size_t>(expected));
-    } catch (const std::bad_alloc&) {
-        // Only a guess: without the room the load grows the storage as usual.
-    }
+// Room for every record the file can hold, taken once before the load, so
+// that a large register is never copied to larger storage while it loads.
+// Every record but the last takes three line ends at least.
+void TGoods::ReserveFor(const TTextFile& file) {
+    FItems.reserve(FItems.size() + static_cast<std::size_t>(CountLineEnds(file.Path()) / 3 + 1));
 }
 
 void TGoods::LoadFromFile(TTextFile& file) {
@@ -114,7 +113,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
     try {
         file.Reset();
         CheckIO(file);
-        ReserveFor(file.SizeWhenOpened());
+        ReserveFor(file);
         TRecordReader reader;
         std::int32_t record = 0;
         for (;;) {
@@ -156,7 +155,7 @@ void TGoods::SaveToFile(TTextFile& file) const {
     file.Rewrite();
     CheckIO(file);
     try {
-        WriteGoods(FItems, file);
+        WriteGoods(*this, file);
     } catch (...) {
         // The new content is incomplete: it goes at once, with its
         // descriptor, and the bound file keeps what it held.

@@ -67,7 +67,7 @@ public:
     const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
 
 private:
-    void ReserveFor(std::int64_t fileBytes);
+    void ReserveFor(const TTextFile& file);
 
     // The index in FItems of position i, or "Индекс выходит за пределы массива!".
     std::size_t IndexOf(std::int32_t i) const;

@@ -14,14 +14,10 @@ constexpr char kEndOfData = 26;
 // The number reader takes no more than this of a number's bytes.
 constexpr std::size_t kMaxNumberBytes = 32;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // The first byte from `from` on that is no blank, or end. Long runs of
 // blanks are passed 32 bytes at a time by a test without branches, which
-// the compiler turns into a few vector instructions. On one core a line of
-// 2.2 GB of NUL bytes is read in 0.9 s this way and in 1.8 s byte by byte
-// (reading the file alone takes 0.45 s); with a name before the blanks, in
-// 1.5 s instead of 6.4 s.
+// the compiler turns into a few vector instructions: a hand-edited file may
+// hold huge blank lines.
 const char* FirstNonBlank(const char* from, const char* end) {
     constexpr std::ptrdiff_t kRun = 32;
     while (end - from >= kRun) {
@@ -75,17 +71,13 @@ private:
         FBlanks = 0;
     }
 
-    // The text between CRs is copied in pieces of kLineTextKept bytes
-    // whatever its length (the reader's buffer and FBytes have room for
-    // that): a copy of a fixed size is a few moves, where one of each
-    // piece's length is a loop. On one core a million goods load in 173 ms
-    // this way and in 181 ms with copies of the pieces' lengths.
+    // The text between CRs, piece by piece.
     void PutText(const char* from, const char* end) {
         while (from < end && !TooLong()) {
             const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
             const char* const upTo = cr ? static_cast<const char*>(cr) : end;
             const auto size = static_cast<std::size_t>(upTo - from);
-            std::memcpy(FBytes + FSize, from, kLineTextKept);
+            std::memcpy(FBytes + FSize, from, std::min(size, kLineTextKept - FSize));
             if (FSize + size > kLineTextKept) return MarkTooLong(end[-1]);
             FSize += size;
             from = upTo + (cr ? 1 : 0);
@@ -103,7 +95,7 @@ private:
         FBlanks = blanks + static_cast<std::uint64_t>(end - from - std::count(from, end, '\r'));
     }
 
-    char FBytes[2 * kLineTextKept];  // room for a whole piece after the text
+    char FBytes[kLineTextKept];
     std::size_t FSize = 0;           // of the text, the blanks inside it included
     std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
 };
@@ -129,25 +121,8 @@ bool ParseHex(const char* text, std::size_t size, std::uint32_t& pattern) {
     return true;
 }
 
-// The value of one to nine plain digits, which cannot overflow; false for
-// anything else, which the full rules then decide. Nearly every quantity is
-// such: on one core a million goods load in 167 ms with this shortcut and in
-// 181 ms without it.
-bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
-    if (size == 0 || size > 9) return false;
-    std::uint32_t magnitude = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])) - '0';
-        if (digit > 9) return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    value = static_cast<std::int32_t>(magnitude);
-    return true;
-}
-
 // The 32-bit value of the bytes that the number reader took, or false.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
-    if (ParsePlainDigits(text, size, value)) return true;
     std::size_t at = 0;
     bool negative = false;
     if (at < size && (text[at] == '+' || text[at] == '-')) {
@@ -188,7 +163,7 @@ bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
 
 void TLineReader::Open(int fd, std::int64_t size) {
     Close();
-    FIn.resize(filesys::kReadBlockSize + kLineTextKept);  // a line's last piece is copied whole
+    FIn.resize(filesys::kReadBlockSize);
     FFd = fd;
     FSize = size;
     FPos = FEnd = 0;
@@ -269,14 +244,7 @@ void TLineReader::ReadLine(std::string& line) {
         if (lf) break;  // the line end stays unread
     }
     if (text.TooLong()) PassToLineEnd();
-    // The text goes as all the bytes it may have, a copy of a fixed size
-    // whose loads meet the stores that put the bytes there one for one. On
-    // one core LoadFromFile of a million goods takes 103 ms so against
-    // 106 ms with a copy of the text's length (best of eleven).
-    const std::string_view kept = text.Text();
-    line.resize(kLineTextKept);
-    std::memcpy(line.data(), kept.data(), kLineTextKept);
-    line.resize(kept.size());
+    line.assign(text.Text());
 }
 
 // Passes the rest of the line; its line end stays unread.

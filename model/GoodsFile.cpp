@@ -1,0 +1,53 @@
+#include "GoodsFile.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "Errors.h"
+#include "Goods.h"
+#include "TextFile.h"
+
+namespace {
+
+char* PutLine(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    at[0] = '\r';
+    at[1] = '\n';
+    return at + 2;
+}
+
+}  // namespace
+
+char* FormatRecord(const TGood& good, char* at) {
+    char* const end = at + kRecordRoom;
+    at = PutLine(at, good.Name());
+    at = PutLine(at, good.Country());
+    char* const digitsEnd = std::to_chars(at, end, good.Quantity()).ptr;
+    return PutLine(digitsEnd, {});
+}
+
+char* FormatRecords(const TGoods& goods, std::int32_t& next, char* at, std::size_t room) {
+    char* const full = at + room;
+    while (next <= goods.Count() && at < full) at = FormatRecord(goods.Get(next++), at);
+    return at;
+}
+
+void TRecordReader::Read(TTextFile& file, TGood& good) {
+    try {
+        std::int32_t quantity = 0;
+        file.ReadLineLn(FName);
+        CheckIO(file);
+        file.ReadLineLn(FCountry);
+        CheckIO(file);
+        file.ReadIntLn(quantity);
+        CheckIO(file);
+        good.SetName(FName);
+        good.SetCountry(FCountry);
+        good.SetQuantity(quantity);
+    } catch (const Exception& error) {
+        good = TGood{};
+        throw Exception(error.Message());
+    }
+}
