@@ -96,8 +96,8 @@ private:
     }
 
     char FBytes[kLineTextKept];
-    std::size_t FSize = 0;           // of the text, the blanks inside it included
-    std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
+    std::size_t FSize = 0;      // of the text, the blanks inside it included
+    std::uint64_t FBlanks = 0;  // after the text, the first of them in FBytes[FSize...]
 };
 
 int HexDigit(char c) {

@@ -190,6 +190,7 @@ void SortGoodsByCountry(TGoodsStorage& goods) {
     // Everything that can fail has run. The goods go back in their order,
     // each read from its country's block, written in the collection's order.
     for (std::size_t r = 0; r < m; ++r) {
-        for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at) goods[at] = blocks[blockStart[r] + placed[at]];
+        for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at)
+            goods[at] = blocks[blockStart[r] + placed[at]];
     }
 }
