@@ -27,6 +27,8 @@ std::string NormalizeName(const std::string& s);
 // nothing else to allocate or free.
 class TGood {
 public:
+    // Each text is the start of kMaxNameLength bytes that the good holds,
+    // so a copy of all of them may stand in for a copy of the text.
     std::string_view Name() const noexcept { return FName.View(); }
     std::string_view Country() const noexcept { return FCountry.View(); }
     std::int32_t Quantity() const noexcept { return FQuantity; }

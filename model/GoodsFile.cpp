@@ -10,22 +10,27 @@
 
 namespace {
 
-char* PutLine(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
+char* PutLineEnd(char* at) {
     at[0] = '\r';
     at[1] = '\n';
     return at + 2;
+}
+
+// A text goes as all the kMaxNameLength bytes the good holds it in, a copy
+// of a fixed size that pays on the save; what follows overwrites the bytes
+// past its end.
+char* PutText(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), kMaxNameLength);
+    return PutLineEnd(at + text.size());
 }
 
 }  // namespace
 
 char* FormatRecord(const TGood& good, char* at) {
     char* const end = at + kRecordRoom;
-    at = PutLine(at, good.Name());
-    at = PutLine(at, good.Country());
-    char* const digitsEnd = std::to_chars(at, end, good.Quantity()).ptr;
-    return PutLine(digitsEnd, {});
+    at = PutText(at, good.Name());
+    at = PutText(at, good.Country());
+    return PutLineEnd(std::to_chars(at, end, good.Quantity()).ptr);
 }
 
 char* FormatRecords(const TGoods& goods, std::int32_t& next, char* at, std::size_t room) {
