@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -100,62 +103,43 @@ private:
     std::uint64_t FBlanks = 0;  // after the text, the first of them in FBytes[FSize...]
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// Digits only, all of them, as an unsigned value of the type given; false
+// for any other byte and for a value the type cannot hold.
+template <class TValue>
+bool ParseDigits(const char* from, const char* end, int base, TValue& value) {
+    const auto [stop, error] = std::from_chars(from, end, value, base);
+    return error == std::errc{} && stop == end;
 }
 
-// The bit pattern of at most 8 significant hexadecimal digits.
-bool ParseHex(const char* text, std::size_t size, std::uint32_t& pattern) {
-    pattern = 0;
-    int significant = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const int digit = HexDigit(text[at]);
-        if (digit < 0) return false;
-        if (significant > 0 || digit != 0) ++significant;
-        if (significant > 8) return false;
-        pattern = (pattern << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return true;
-}
-
-// The 32-bit value of the bytes that the number reader took, or false.
+// The 32-bit value of the bytes that the number reader took, or false. Hex
+// digits are a bit pattern of at most 8 significant digits: one a uint32_t
+// holds.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < size && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    bool hex = false;
-    if (at < size && (text[at] == '$' || text[at] == 'x' || text[at] == 'X')) {
-        hex = true;
+    const char* at = text;
+    const char* const end = text + size;
+    const bool negative = at < end && *at == '-';
+    if (at < end && (*at == '+' || *at == '-')) ++at;
+    int base = 10;
+    if (at < end && (*at == '$' || *at == 'x' || *at == 'X')) {
+        base = 16;
         at += 1;
-    } else if (at + 1 < size && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
-        hex = true;
+    } else if (end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        base = 16;
         at += 2;
     }
-    if (at == size) return false;  // a sign or a marker without digits
+    if (at == end || *at == '+' || *at == '-') return false;  // no digits; from_chars takes a '-'
 
-    if (hex) {
+    if (base == 16) {
         std::uint32_t pattern = 0;
-        if (!ParseHex(text + at, size - at, pattern)) return false;
-        if (negative) pattern = 0u - pattern;
-        value = static_cast<std::int32_t>(pattern);  // the bit pattern, two's complement
+        if (!ParseDigits(at, end, base, pattern)) return false;
+        value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);  // two's complement
         return true;
     }
-
-    const std::int64_t limit = negative ? std::int64_t{2147483648} : std::int64_t{2147483647};
-    std::int64_t magnitude = 0;
-    for (; at < size; ++at) {
-        const char c = text[at];
-        if (c < '0' || c > '9') return false;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return false;
-    }
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647};
+    if (!ParseDigits(at, end, base, magnitude) || magnitude > limit) return false;
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                               : static_cast<std::int64_t>(magnitude));
     return true;
 }
 
