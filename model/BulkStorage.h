@@ -18,21 +18,6 @@ void* Allocate(std::size_t size);
 // Frees what Allocate(size) returned, with the same size.
 void Free(void* block, std::size_t size) noexcept;
 
-// Room from Allocate for as long as the object lives; its bytes are not set.
-class TRoom {
-public:
-    explicit TRoom(std::size_t size) : FSize(size), FData(Allocate(size)) {}
-    ~TRoom() { Free(FData, FSize); }
-    TRoom(const TRoom&) = delete;
-    TRoom& operator=(const TRoom&) = delete;
-
-    void* Data() const noexcept { return FData; }
-
-private:
-    std::size_t FSize;
-    void* FData;
-};
-
 }  // namespace bulk
 
 template <class T>
