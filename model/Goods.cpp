@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "Cp1251.h"
@@ -84,9 +83,9 @@ const TGood& TGoods::Get(std::int32_t i) const { return FItems[IndexOf(i)]; }
 
 TGood& TGoods::Get(std::int32_t i) { return FItems[IndexOf(i)]; }
 
-void TGoods::Put(std::int32_t i, TGood&& good) { FItems[IndexOf(i)] = std::move(good); }
+void TGoods::Put(std::int32_t i, TGood&& good) { FItems[IndexOf(i)] = good; }
 
-void TGoods::Add(TGood&& good) { FItems.push_back(std::move(good)); }
+void TGoods::Add(TGood&& good) { FItems.push_back(good); }
 
 void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(IndexOf(i))); }
 
