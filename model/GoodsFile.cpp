@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "Errors.h"
@@ -39,17 +40,19 @@ char* FormatRecords(const TGoods& goods, std::int32_t& next, char* at, std::size
     return at;
 }
 
-void TRecordReader::Read(TTextFile& file, TGood& good) {
+void ReadRecord(TTextFile& file, TGood& good) {
     try {
+        std::string name;
+        std::string country;
         std::int32_t quantity = 0;
-        file.ReadLineLn(FName);
+        file.ReadLineLn(name);
         CheckIO(file);
-        file.ReadLineLn(FCountry);
+        file.ReadLineLn(country);
         CheckIO(file);
         file.ReadIntLn(quantity);
         CheckIO(file);
-        good.SetName(FName);
-        good.SetCountry(FCountry);
+        good.SetName(name);
+        good.SetCountry(country);
         good.SetQuantity(quantity);
     } catch (const Exception& error) {
         good = TGood{};
