@@ -1,6 +1,7 @@
 #include "Good.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,17 +32,27 @@ const std::string& NegativeQuantityMessage() {
 constexpr bool IsSmall(unsigned b) { return (b >= 97 && b <= 122) || b >= 224; }
 constexpr bool IsCapital(unsigned b) { return (b >= 65 && b <= 90) || (b >= 192 && b <= 223); }
 
-char LowerChar(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return static_cast<char>(IsCapital(b) ? b + 32 : b);
+// The case functions as tables of the 256 byte values: a lookup has no
+// branch for the processor to guess at on every letter.
+using TCaseTable = std::array<unsigned char, 256>;
+
+constexpr TCaseTable MakeCaseTable(bool upper) {
+    TCaseTable table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned mapped = upper ? (IsSmall(b) ? b - 32 : b) : (IsCapital(b) ? b + 32 : b);
+        table[b] = static_cast<unsigned char>(mapped);
+    }
+    return table;
 }
+
+constexpr TCaseTable kUpperTable = MakeCaseTable(true);
+constexpr TCaseTable kLowerTable = MakeCaseTable(false);
+
+char MapCase(const TCaseTable& table, char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); }
 
 }  // namespace
 
-char UpperChar(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return static_cast<char>(IsSmall(b) ? b - 32 : b);
-}
+char UpperChar(char c) { return MapCase(kUpperTable, c); }
 
 namespace {
 
@@ -89,7 +100,7 @@ void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof wor
 void LowerInto(char* to, const char* from, std::size_t size) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     if (size < kWord) {
-        for (std::size_t at = 0; at < size; ++at) to[at] = LowerChar(from[at]);
+        for (std::size_t at = 0; at < size; ++at) to[at] = MapCase(kLowerTable, from[at]);
         return;
     }
     // Read before any store: the stores may reach the bytes it reads.
@@ -101,7 +112,7 @@ void LowerInto(char* to, const char* from, std::size_t size) {
 // UpperChar of the first character, LowerText of the rest, stored at to
 // as LowerInto stores; size is 1 or more.
 void CopyInNameCase(char* to, const char* from, std::size_t size) {
-    const char first = UpperChar(from[0]);
+    const char first = MapCase(kUpperTable, from[0]);
     LowerInto(to, from, size);
     to[0] = first;
 }
