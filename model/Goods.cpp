@@ -162,6 +162,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
         file.Reset();
         CheckIO(file);
         ReserveFor(file);
+        TRecordReader reader;
         std::int32_t record = 0;
         for (;;) {
             const bool atEnd = file.Eof();
@@ -172,7 +173,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
             // The good is read where it is to stay, rather than copied there.
             TGood& good = FItems.emplace_back();
             try {
-                ReadRecord(file, good);
+                reader.Read(file, good);
             } catch (const Exception&) {
                 FItems.pop_back();
                 // A read that started at the end of the data reached no

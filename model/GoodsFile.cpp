@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "Errors.h"
@@ -40,19 +39,17 @@ char* FormatRecords(const TGoods& goods, std::int32_t& next, char* at, std::size
     return at;
 }
 
-void ReadRecord(TTextFile& file, TGood& good) {
+void TRecordReader::Read(TTextFile& file, TGood& good) {
     try {
-        std::string name;
-        std::string country;
         std::int32_t quantity = 0;
-        file.ReadLineLn(name);
+        file.ReadLineLn(FName);
         CheckIO(file);
-        file.ReadLineLn(country);
+        file.ReadLineLn(FCountry);
         CheckIO(file);
         file.ReadIntLn(quantity);
         CheckIO(file);
-        good.SetName(name);
-        good.SetCountry(country);
+        good.SetName(FName);
+        good.SetCountry(FCountry);
         good.SetQuantity(quantity);
     } catch (const Exception& error) {
         good = TGood{};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Good.h"
 
@@ -22,8 +23,17 @@ char* FormatRecord(const TGood& good, char* at);
 // moves next past them and returns their end.
 char* FormatRecords(const TGoods& goods, std::int32_t& next, char* at, std::size_t room);
 
-// Reads the next record into the good. All three lines are read before
-// anything is validated, so a record whose quantity cannot be read reports
-// that first. Whatever fails, the good goes back to the state of a new one
-// and the caller gets the general error.
-void ReadRecord(TTextFile& file, TGood& good);
+// Reads the records of a goods file one after another, into buffers kept
+// from one record to the next.
+class TRecordReader {
+public:
+    // All three lines are read before anything is validated, so a record
+    // whose quantity cannot be read reports that first. Whatever fails, the
+    // good goes back to the state of a new one and the caller gets the
+    // general error.
+    void Read(TTextFile& file, TGood& good);
+
+private:
+    std::string FName;
+    std::string FCountry;
+};

@@ -74,13 +74,16 @@ private:
         FBlanks = 0;
     }
 
-    // The text between CRs, piece by piece.
+    // The text between CRs is copied in pieces of kLineTextKept bytes
+    // whatever its length (the reader's buffer and FBytes have room for
+    // that): a copy of a fixed size is a few moves, where one of each
+    // piece's length is a loop.
     void PutText(const char* from, const char* end) {
         while (from < end && !TooLong()) {
             const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
             const char* const upTo = cr ? static_cast<const char*>(cr) : end;
             const auto size = static_cast<std::size_t>(upTo - from);
-            std::memcpy(FBytes + FSize, from, std::min(size, kLineTextKept - FSize));
+            std::memcpy(FBytes + FSize, from, kLineTextKept);
             if (FSize + size > kLineTextKept) return MarkTooLong(end[-1]);
             FSize += size;
             from = upTo + (cr ? 1 : 0);
@@ -98,9 +101,9 @@ private:
         FBlanks = blanks + static_cast<std::uint64_t>(end - from - std::count(from, end, '\r'));
     }
 
-    char FBytes[kLineTextKept];
-    std::size_t FSize = 0;      // of the text, the blanks inside it included
-    std::uint64_t FBlanks = 0;  // after the text, the first of them in FBytes[FSize...]
+    char FBytes[2 * kLineTextKept];  // room for a whole piece after the text
+    std::size_t FSize = 0;           // of the text, the blanks inside it included
+    std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
 };
 
 // Digits only, all of them, as an unsigned value of the type given; false
@@ -111,10 +114,26 @@ bool ParseDigits(const char* from, const char* end, int base, TValue& value) {
     return error == std::errc{} && stop == end;
 }
 
+// The value of one to nine plain digits, which cannot overflow; false for
+// anything else, which the full rules then decide. Nearly every quantity is
+// such.
+bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
+    if (size == 0 || size > 9) return false;
+    std::uint32_t magnitude = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])) - '0';
+        if (digit > 9) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    value = static_cast<std::int32_t>(magnitude);
+    return true;
+}
+
 // The 32-bit value of the bytes that the number reader took, or false. Hex
 // digits are a bit pattern of at most 8 significant digits: one a uint32_t
 // holds.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
+    if (ParsePlainDigits(text, size, value)) return true;
     const char* at = text;
     const char* const end = text + size;
     const bool negative = at < end && *at == '-';
@@ -147,7 +166,7 @@ bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
 
 void TLineReader::Open(int fd, std::int64_t size) {
     Close();
-    FIn.resize(filesys::kReadBlockSize);
+    FIn.resize(filesys::kReadBlockSize + kLineTextKept);  // a line's last piece is copied whole
     FFd = fd;
     FSize = size;
     FPos = FEnd = 0;
@@ -228,7 +247,12 @@ void TLineReader::ReadLine(std::string& line) {
         if (lf) break;  // the line end stays unread
     }
     if (text.TooLong()) PassToLineEnd();
-    line.assign(text.Text());
+    // The text goes as all the bytes it may have, a copy of a fixed size
+    // whose loads meet the stores that put the bytes there one for one.
+    const std::string_view kept = text.Text();
+    line.resize(kLineTextKept);
+    std::memcpy(line.data(), kept.data(), kLineTextKept);
+    line.resize(kept.size());
 }
 
 // Passes the rest of the line; its line end stays unread.

@@ -289,7 +289,7 @@ TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
     FFile.Reset();
     ASSERT_EQ(FFile.IOResult(), 0);
     try {
-        ReadRecord(FFile, good);
+        TRecordReader().Read(FFile, good);
         FAIL() << "nothing raised";
     } catch (const EInOutError&) {
         FAIL() << "the record's failure must be the general error";
