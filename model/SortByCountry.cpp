@@ -7,10 +7,14 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace {
+
+// The sort's numbers for each good, in storage of the goods' kind.
+using TBulkNumbers = std::vector<std::uint32_t, TBulkAllocator<std::uint32_t>>;
 
 // Byte by byte on unsigned values; a string that begins another is the
 // smaller one.
@@ -135,7 +139,7 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
 
 // For each good the rank of its country in increasing country order, and
 // the number of distinct countries.
-std::size_t RankCountries(const TGoodsStorage& goods, std::vector<std::uint32_t>& rankOf) {
+std::size_t RankCountries(const TGoodsStorage& goods, TBulkNumbers& rankOf) {
     std::unordered_map<std::string_view, std::uint32_t> numberOf;
     std::vector<std::string_view> distinct;
     for (std::size_t p = 0; p < goods.size(); ++p) {
@@ -158,7 +162,7 @@ std::size_t RankCountries(const TGoodsStorage& goods, std::vector<std::uint32_t>
 void SortGoodsByCountry(TGoodsStorage& goods) {
     const std::size_t n = goods.size();
     if (n < 2) return;
-    std::vector<std::uint32_t> rankOf(n);
+    TBulkNumbers rankOf(n);
     const std::size_t m = RankCountries(goods, rankOf);
 
     // The goods country by country, each country's in the order they stand
@@ -167,21 +171,24 @@ void SortGoodsByCountry(TGoodsStorage& goods) {
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (const std::uint32_t rank : rankOf) ++blockStart[rank + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    TGoodsStorage blocks(n);
-    std::vector<std::uint32_t> smallerBefore(n);
+    // Room into which the goods are copied byte for byte, not first set empty.
+    static_assert(std::is_trivially_copyable_v<TGood>);
+    bulk::TRoom room(n * sizeof(TGood));
+    auto* const blocks = static_cast<TGood*>(room.Data());
+    TBulkNumbers smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
         TMarkCounter seen(m);
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t at = fill[rankOf[p]]++;
-            blocks[at] = goods[p];
+            std::memcpy(static_cast<void*>(blocks + at), &goods[p], sizeof(TGood));
             smallerBefore[at] = seen.Before(rankOf[p]);
             seen.Mark(rankOf[p]);
         }
     }
 
     // Each country's order within its block.
-    std::vector<std::uint32_t> placed(n);
+    TBulkNumbers placed(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
         PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
