@@ -1,5 +1,5 @@
-// Storage for the register's large arrays: the goods themselves, the sort's
-// blocks of them and its numbers for each good.
+// Storage for the register's large arrays: the goods themselves and the
+// sort's blocks of them.
 //
 // A block of a megabyte or more is mapped straight from the system, starts
 // at a huge page's edge and, where the system offers it, asks for huge
@@ -17,21 +17,6 @@ namespace bulk {
 void* Allocate(std::size_t size);
 // Frees what Allocate(size) returned, with the same size.
 void Free(void* block, std::size_t size) noexcept;
-
-// Room from Allocate for as long as the object lives; its bytes are not set.
-class TRoom {
-public:
-    explicit TRoom(std::size_t size) : FSize(size), FData(Allocate(size)) {}
-    ~TRoom() { Free(FData, FSize); }
-    TRoom(const TRoom&) = delete;
-    TRoom& operator=(const TRoom&) = delete;
-
-    void* Data() const noexcept { return FData; }
-
-private:
-    std::size_t FSize;
-    void* FData;
-};
 
 }  // namespace bulk
 

@@ -7,14 +7,10 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-// The sort's numbers for each good, in storage of the goods' kind.
-using TBulkNumbers = std::vector<std::uint32_t, TBulkAllocator<std::uint32_t>>;
 
 // Byte by byte on unsigned values; a string that begins another is the
 // smaller one.
@@ -139,7 +135,7 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
 
 // For each good the rank of its country in increasing country order, and
 // the number of distinct countries.
-std::size_t RankCountries(const TGoodsStorage& goods, TBulkNumbers& rankOf) {
+std::size_t RankCountries(const TGoodsStorage& goods, std::vector<std::uint32_t>& rankOf) {
     std::unordered_map<std::string_view, std::uint32_t> numberOf;
     std::vector<std::string_view> distinct;
     for (std::size_t p = 0; p < goods.size(); ++p) {
@@ -162,7 +158,7 @@ std::size_t RankCountries(const TGoodsStorage& goods, TBulkNumbers& rankOf) {
 void SortGoodsByCountry(TGoodsStorage& goods) {
     const std::size_t n = goods.size();
     if (n < 2) return;
-    TBulkNumbers rankOf(n);
+    std::vector<std::uint32_t> rankOf(n);
     const std::size_t m = RankCountries(goods, rankOf);
 
     // The goods country by country, each country's in the order they stand
@@ -171,24 +167,21 @@ void SortGoodsByCountry(TGoodsStorage& goods) {
     std::vector<std::size_t> blockStart(m + 1, 0);
     for (const std::uint32_t rank : rankOf) ++blockStart[rank + 1];
     std::partial_sum(blockStart.begin(), blockStart.end(), blockStart.begin());
-    // Room into which the goods are copied byte for byte, not first set empty.
-    static_assert(std::is_trivially_copyable_v<TGood>);
-    bulk::TRoom room(n * sizeof(TGood));
-    auto* const blocks = static_cast<TGood*>(room.Data());
-    TBulkNumbers smallerBefore(n);
+    TGoodsStorage blocks(n);
+    std::vector<std::uint32_t> smallerBefore(n);
     {
         std::vector<std::size_t> fill(blockStart.begin(), blockStart.end() - 1);
         TMarkCounter seen(m);
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t at = fill[rankOf[p]]++;
-            std::memcpy(static_cast<void*>(blocks + at), &goods[p], sizeof(TGood));
+            blocks[at] = goods[p];
             smallerBefore[at] = seen.Before(rankOf[p]);
             seen.Mark(rankOf[p]);
         }
     }
 
     // Each country's order within its block.
-    TBulkNumbers placed(n);
+    std::vector<std::uint32_t> placed(n);
     for (std::size_t r = 0; r < m; ++r) {
         const std::size_t begin = blockStart[r];
         PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
