@@ -19,13 +19,15 @@ namespace bulk {
 
 // The block starts at a huge page's edge and ends at one, so that all of it
 // can come in huge pages: it is mapped with a huge page to spare, and what
-// lies before and after it goes back at once.
+// lies before and after it goes back at once. Pages come in as they are
+// first written: room reserved for the most a file could hold costs only
+// what is used (MAP_NORESERVE, so the room is not charged up front).
 void* Allocate(std::size_t size) {
     if (size < kMappedFrom) return ::operator new(size);
     if (size > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     const std::size_t kept = RoundUp(size, kHugePage);
     const std::size_t mapped = kept + kHugePage;
-    void* const raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     char* const rawStart = static_cast<char*>(raw);
     const std::size_t lead =

@@ -1,13 +1,11 @@
-// Storage for the register's large arrays: the goods themselves, the sort's
-// blocks of them and its numbers for each good.
+// Storage for the register's large arrays: the goods themselves and the
+// sort's blocks of them.
 //
 // A block of a megabyte or more is mapped straight from the system, starts
 // at a huge page's edge and, where the system offers it, asks for huge
-// pages: a million goods fill 72 MB, which in pages of 4 KiB take 18,000
-// page faults to come in, and in pages of 2 MiB fewer than a hundred. On one core, zakromnik-check
-// on a million goods takes 132 ms so against 174 ms with the general
-// allocator (best of eleven). Such a block goes back to the system when it
-// is freed. Smaller blocks come from the general allocator.
+// pages, which come in with far fewer page faults than small ones: it pays
+// on the load and the sort (see bench/FIGURES.md). Such a block goes back to
+// the system when it is freed. Smaller blocks come from the general allocator.
 #pragma once
 
 #include <cstddef>
@@ -19,21 +17,6 @@ namespace bulk {
 void* Allocate(std::size_t size);
 // Frees what Allocate(size) returned, with the same size.
 void Free(void* block, std::size_t size) noexcept;
-
-// Room from Allocate for as long as the object lives; its bytes are not set.
-class TRoom {
-public:
-    explicit TRoom(std::size_t size) : FSize(size), FData(Allocate(size)) {}
-    ~TRoom() { Free(FData, FSize); }
-    TRoom(const TRoom&) = delete;
-    TRoom& operator=(const TRoom&) = delete;
-
-    void* Data() const noexcept { return FData; }
-
-private:
-    std::size_t FSize;
-    void* FData;
-};
 
 }  // namespace bulk
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,11 +9,8 @@
 
 #include "Cp1251.h"
 #include "Errors.h"
-#include "TextFile.h"
 
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 const std::string& EmptyTextMessage() {
     static const std::string message = cp1251::FromUtf8("Строка пустая!");
@@ -36,8 +32,8 @@ const std::string& NegativeQuantityMessage() {
 constexpr bool IsSmall(unsigned b) { return (b >= 97 && b <= 122) || b >= 224; }
 constexpr bool IsCapital(unsigned b) { return (b >= 65 && b <= 90) || (b >= 192 && b <= 223); }
 
-// The case functions as tables of the 256 byte values: names are short, and
-// a lookup per byte is cheaper on them than any loop that vectorises.
+// The case functions as tables of the 256 byte values: a lookup has no
+// branch for the processor to guess at on every letter.
 using TCaseTable = std::array<unsigned char, 256>;
 
 constexpr TCaseTable MakeCaseTable(bool upper) {
@@ -99,12 +95,8 @@ void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof wor
 // text before from (it may be from itself, or before it), a word at a time.
 // Lowering a byte twice gives what lowering it once does, so a text of at
 // least eight bytes ends with a word that may overlap the one before it.
-// Shorter texts go through the table. On one core, zakromnik-check on a
-// million goods takes 261 ms so against 288 ms with a lookup per byte. Each
-// word is lowered as it is copied: lowering a copy just made would load
-// bytes that the copy's own stores of other sizes still hold, and wait for
-// them; LoadFromFile of a million goods takes 106 ms so against 110 ms with
-// a copy lowered in place (best of eleven).
+// Shorter texts go through the table. Each word is lowered as it is copied,
+// rather than a copy lowered afterwards, whose loads would wait for its stores.
 void LowerInto(char* to, const char* from, std::size_t size) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     if (size < kWord) {
@@ -154,73 +146,4 @@ void TGood::SetCountry(std::string_view value) { FCountry.Assign(value); }
 void TGood::SetQuantity(std::int32_t value) {
     if (value < 0) throw Exception(NegativeQuantityMessage());
     FQuantity = value;
-}
-
-namespace {
-
-constexpr std::size_t kMaxQuantityDigits = 11;  // -2147483648
-
-// A text goes as all the 32 bytes it is held in, one fixed-size copy instead
-// of a copy of its length; what follows then overwrites the bytes past its
-// end. The destination has room for 32 bytes. On one core, zakromnik-check
-// on a million goods takes 247 ms so against 259 ms with a copy of the
-// length.
-char* PutText(char* at, const char (&bytes)[kMaxNameLength], std::size_t size) {
-    std::memcpy(at, bytes, kMaxNameLength);
-    return at + size;
-}
-
-char* PutLineEnd(char* at) {
-    at[0] = '\r';
-    at[1] = '\n';
-    return at + 2;
-}
-
-}  // namespace
-
-// Two texts, the longest quantity and three line ends; the country's 32
-// bytes end before the quantity's room does.
-const std::size_t TGood::kRecordRoom = 2 * kMaxNameLength + kMaxQuantityDigits + std::size_t{3} * 2;
-
-char* TGood::FormatRecord(char* at) const {
-    char* const end = at + kRecordRoom;
-    at = PutLineEnd(PutText(at, FName.Bytes, FName.Size));
-    at = PutLineEnd(PutText(at, FCountry.Bytes, FCountry.Size));
-    return PutLineEnd(std::to_chars(at, end, FQuantity).ptr);
-}
-
-void TRecordReader::Read(TTextFile& file, TGood& good) {
-    try {
-        std::int32_t quantity = 0;
-        file.ReadLineLn(FName);
-        CheckIO(file);
-        file.ReadLineLn(FCountry);
-        CheckIO(file);
-        file.ReadIntLn(quantity);
-        CheckIO(file);
-        FUtf8.TakeLine(FName);
-        FUtf8.TakeLine(FCountry);
-        good.SetName(FName);
-        good.SetCountry(FCountry);
-        good.SetQuantity(quantity);
-    } catch (const Exception& error) {
-        good = TGood{};
-        throw Exception(error.Message());
-    }
-}
-
-void TGood::ReadFrom(TTextFile& file) { TRecordReader().Read(file, *this); }
-
-// A read that starts at the end of the data reaches no line: the data
-// ended with the line end before it. The record's first line counts even
-// when nothing of it could be read.
-void TGood::ReadFrom(TTextFile& file, std::int64_t& lastLine) {
-    const std::int64_t firstLine = file.LineNumber();
-    try {
-        ReadFrom(file);
-    } catch (const Exception&) {
-        lastLine = std::max(firstLine, file.LastLineReached());
-        throw;
-    }
-    lastLine = std::max(firstLine, file.LastLineReached());
 }

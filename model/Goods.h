@@ -70,7 +70,7 @@ public:
     bool LoadedUtf8() const noexcept { return FLoadedUtf8; }
 
 private:
-    void ReserveFor(std::int64_t fileBytes);
+    void ReserveFor(const TTextFile& file);
 
     // The index in FItems of position i, or "Индекс выходит за пределы массива!".
     std::size_t IndexOf(std::int32_t i) const;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -14,14 +17,10 @@ constexpr char kEndOfData = 26;
 // The number reader takes no more than this of a number's bytes.
 constexpr std::size_t kMaxNumberBytes = 32;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // The first byte from `from` on that is no blank, or end. Long runs of
 // blanks are passed 32 bytes at a time by a test without branches, which
-// the compiler turns into a few vector instructions. On one core a line of
-// 2.2 GB of NUL bytes is read in 0.9 s this way and in 1.8 s byte by byte
-// (reading the file alone takes 0.45 s); with a name before the blanks, in
-// 1.5 s instead of 6.4 s.
+// the compiler turns into a few vector instructions: a hand-edited file may
+// hold huge blank lines.
 const char* FirstNonBlank(const char* from, const char* end) {
     constexpr std::ptrdiff_t kRun = 32;
     while (end - from >= kRun) {
@@ -78,8 +77,7 @@ private:
     // The text between CRs is copied in pieces of kLineTextKept bytes
     // whatever its length (the reader's buffer and FBytes have room for
     // that): a copy of a fixed size is a few moves, where one of each
-    // piece's length is a loop. On one core a million goods load in 173 ms
-    // this way and in 181 ms with copies of the pieces' lengths.
+    // piece's length is a loop.
     void PutText(const char* from, const char* end) {
         while (from < end && !TooLong()) {
             const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
@@ -108,31 +106,17 @@ private:
     std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The bit pattern of at most 8 significant hexadecimal digits.
-bool ParseHex(const char* text, std::size_t size, std::uint32_t& pattern) {
-    pattern = 0;
-    int significant = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const int digit = HexDigit(text[at]);
-        if (digit < 0) return false;
-        if (significant > 0 || digit != 0) ++significant;
-        if (significant > 8) return false;
-        pattern = (pattern << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return true;
+// Digits only, all of them, as an unsigned value of the type given; false
+// for any other byte and for a value the type cannot hold.
+template <class TValue>
+bool ParseDigits(const char* from, const char* end, int base, TValue& value) {
+    const auto [stop, error] = std::from_chars(from, end, value, base);
+    return error == std::errc{} && stop == end;
 }
 
 // The value of one to nine plain digits, which cannot overflow; false for
 // anything else, which the full rules then decide. Nearly every quantity is
-// such: on one core a million goods load in 167 ms with this shortcut and in
-// 181 ms without it.
+// such.
 bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
     if (size == 0 || size > 9) return false;
     std::uint32_t magnitude = 0;
@@ -145,42 +129,36 @@ bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
     return true;
 }
 
-// The 32-bit value of the bytes that the number reader took, or false.
+// The 32-bit value of the bytes that the number reader took, or false. Hex
+// digits are a bit pattern of at most 8 significant digits: one a uint32_t
+// holds.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
     if (ParsePlainDigits(text, size, value)) return true;
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < size && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    bool hex = false;
-    if (at < size && (text[at] == '$' || text[at] == 'x' || text[at] == 'X')) {
-        hex = true;
+    const char* at = text;
+    const char* const end = text + size;
+    const bool negative = at < end && *at == '-';
+    if (at < end && (*at == '+' || *at == '-')) ++at;
+    int base = 10;
+    if (at < end && (*at == '$' || *at == 'x' || *at == 'X')) {
+        base = 16;
         at += 1;
-    } else if (at + 1 < size && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
-        hex = true;
+    } else if (end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        base = 16;
         at += 2;
     }
-    if (at == size) return false;  // a sign or a marker without digits
+    if (at == end || *at == '+' || *at == '-') return false;  // no digits; from_chars takes a '-'
 
-    if (hex) {
+    if (base == 16) {
         std::uint32_t pattern = 0;
-        if (!ParseHex(text + at, size - at, pattern)) return false;
-        if (negative) pattern = 0u - pattern;
-        value = static_cast<std::int32_t>(pattern);  // the bit pattern, two's complement
+        if (!ParseDigits(at, end, base, pattern)) return false;
+        value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);  // two's complement
         return true;
     }
-
-    const std::int64_t limit = negative ? std::int64_t{2147483648} : std::int64_t{2147483647};
-    std::int64_t magnitude = 0;
-    for (; at < size; ++at) {
-        const char c = text[at];
-        if (c < '0' || c > '9') return false;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return false;
-    }
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647};
+    if (!ParseDigits(at, end, base, magnitude) || magnitude > limit) return false;
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                               : static_cast<std::int64_t>(magnitude));
     return true;
 }
 
@@ -275,9 +253,7 @@ void TLineReader::ReadLine(std::string& line) {
     }
     if (text.TooLong()) PassToLineEnd();
     // The text goes as all the bytes it may have, a copy of a fixed size
-    // whose loads meet the stores that put the bytes there one for one. On
-    // one core LoadFromFile of a million goods takes 103 ms so against
-    // 106 ms with a copy of the text's length (best of eleven).
+    // whose loads meet the stores that put the bytes there one for one.
     const std::string_view kept = text.Text();
     line.resize(kLineTextKept);
     std::memcpy(line.data(), kept.data(), kLineTextKept);

@@ -27,6 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "Good.h"
+
+// The most of a line's text that ReadLine keeps: one byte more than the
+// longest name. A longer text is given as its first kLineTextKept - 1 bytes
+// and one of its later bytes that is no blank, so that a reader of names
+// still sees that it is too long, however long it is.
+inline constexpr std::size_t kLineTextKept = kMaxNameLength + 1;
+
 class TLineReader {
 public:
     explicit TLineReader(int& code) : FCode(code) {}

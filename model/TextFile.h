@@ -31,16 +31,12 @@
 #include <string>
 #include <string_view>
 
+#include "LineReader.h"
+
 // The size of the blocks in which written text is handed on to the system:
 // the text file, the goods' record batches and the check tool's output all
 // use this one figure.
 inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
-
-// The most of a line's text that ReadLine keeps: one byte more than the
-// longest name. A longer text is given as its first kLineTextKept - 1 bytes
-// and one of its later bytes that is no blank, so that a reader of names
-// still sees that it is too long, however long it is.
-inline constexpr std::size_t kLineTextKept = 33;
 
 class TTextFile {
 public:

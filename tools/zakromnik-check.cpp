@@ -25,6 +25,7 @@
 #include "Cp1251.h"
 #include "Errors.h"
 #include "Goods.h"
+#include "GoodsFile.h"
 #include "Journal.h"
 #include "StandardDescriptors.h"
 #include "TextFile.h"
@@ -121,24 +122,18 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
 
 bool WriteOut(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
 
-// Writes the records in the bytes SaveToFile writes, made by the goods' own
-// record formatter, to standard output in blocks of about 64 KiB; with
-// utf8, each block is turned into UTF-8 on its way out.
+// Writes the records in the bytes SaveToFile writes, batched as it batches
+// them, to standard output; with utf8, each batch is turned into UTF-8 on its
+// way out.
 bool WriteRecords(const TGoods& goods, bool utf8) {
-    constexpr std::size_t kBlockSize = kWriteBlockSize;
-    std::vector<char> block(kBlockSize + TGood::kRecordRoom);
-    char* at = block.data();
+    std::vector<char> block(kWriteBlockSize + kRecordRoom);
     bool written = true;
-    const auto writeOut = [&] {
-        const std::string_view bytes(block.data(), static_cast<std::size_t>(at - block.data()));
+    std::int32_t next = 1;
+    while (next <= goods.Count()) {
+        const char* const end = FormatRecords(goods, next, block.data(), kWriteBlockSize);
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(end - block.data()));
         written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
-        at = block.data();
-    };
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        at = goods.Get(i).FormatRecord(at);
-        if (at >= block.data() + kBlockSize) writeOut();
     }
-    writeOut();
     return std::fflush(stdout) == 0 && written;
 }
 

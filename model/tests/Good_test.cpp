@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Good.h"
+#include "GoodsFile.h"
 #include "support/GoodsTesting.h"
 
 using goods_testing::Cp;
@@ -137,8 +138,8 @@ std::string RecordOf(const TGood& good) {
 }
 
 std::string Formatted(const TGood& good) {
-    std::string room(TGood::kRecordRoom, '\0');
-    const char* const end = good.FormatRecord(room.data());
+    std::string room(kRecordRoom, '\0');
+    const char* const end = FormatRecord(good, room.data());
     return room.substr(0, static_cast<std::size_t>(end - room.data()));
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Goods.h"
+#include "GoodsFile.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
@@ -288,7 +289,7 @@ TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
     FFile.Reset();
     ASSERT_EQ(FFile.IOResult(), 0);
     try {
-        good.ReadFrom(FFile);
+        TRecordReader().Read(FFile, good);
         FAIL() << "nothing raised";
     } catch (const EInOutError&) {
         FAIL() << "the record's failure must be the general error";
