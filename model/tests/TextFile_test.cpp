@@ -4,8 +4,10 @@
 #include "TextFile.h"
 #include "Errors.h"
 #include "FileSys.h"
+#include "Goods.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
 #include "support/SysFaults.h"
 #include "support/TextFileTesting.h"
@@ -356,6 +358,34 @@ TEST_F(TextFileTest, ManySmallRecordsKeepEveryByte) {
     file.Close();
     EXPECT_EQ(file.IOResult(), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == expected);
+}
+
+std::vector<std::size_t> WriteSizes;  // of the writes of the temporary
+
+ssize_t RecordedWrite(int fd, const void* data, size_t size) {
+    if (IsTheTemporary(fd)) WriteSizes.push_back(size);
+    return System().Write(fd, data, size);
+}
+
+// A save of goods hands its text to the system in blocks, not a record at a
+// time: every write but the last holds at least kWriteBlockSize bytes.
+TEST_F(TextFileTest, ASaveOfGoodsWritesInBlocks) {
+    TGoods goods;
+    for (int i = 0; i < 20000; ++i) goods.Add(goods_testing::MakeGood("Товар", "Страна", i));
+    WriteSizes.clear();
+    {
+        TSysOverride guard;
+        guard.Calls().Write = &RecordedWrite;
+        TTextFile file;
+        file.Assign(Goods());
+        goods.SaveToFile(file);
+    }
+    ASSERT_GT(WriteSizes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < WriteSizes.size(); ++i) {
+        EXPECT_GE(WriteSizes[i], kWriteBlockSize) << "write " << i;
+        EXPECT_LT(WriteSizes[i], 2 * kWriteBlockSize) << "write " << i;
+    }
+    EXPECT_TRUE(ReadBytes(Goods()) == goods_testing::SavedForm(goods));
 }
 
 TEST_F(TextFileTest, WrittenFileReadsBack) {
