@@ -94,10 +94,12 @@ struct TTextFile::TImpl {
         FMode = TMode::Reading;
     }
 
-    bool CanRead() {
+    // Whether the file is open in the mode; records why not.
+    bool OpenFor(TMode mode) {
         if (Pending()) return false;
-        if (FMode == TMode::Reading) return true;
-        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : filesys::kCodeNotOpenForInput);
+        if (FMode == mode) return true;
+        const int wrongMode = mode == TMode::Reading ? filesys::kCodeNotOpenForInput : filesys::kCodeNotOpenForOutput;
+        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : wrongMode);
         return false;
     }
 
@@ -112,11 +114,7 @@ struct TTextFile::TImpl {
     }
 
     char* WriteRoom(std::size_t most) {
-        if (Pending()) return nullptr;
-        if (FMode != TMode::Writing) {
-            Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : filesys::kCodeNotOpenForOutput);
-            return nullptr;
-        }
+        if (!OpenFor(TMode::Writing)) return nullptr;
         if (FOut.size() < FOutSize + most) FOut.resize(std::max(FOutSize + most, 2 * kWriteBlockSize));
         return FOut.data() + FOutSize;
     }
@@ -174,20 +172,20 @@ std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.
 // A load that ends at a byte 26 with more of the file after it has not read
 // the whole file: the next save keeps the file aside first.
 bool TTextFile::Eof() {
-    if (!FImpl->CanRead()) return true;
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
     return true;
 }
 
 void TTextFile::ReadLineLn(std::string& line) {
-    if (!FImpl->CanRead()) return line.clear();
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return line.clear();
     FImpl->FReader.ReadLineLn(line);
 }
 
 void TTextFile::ReadIntLn(std::int32_t& value) {
     value = 0;
-    if (!FImpl->CanRead()) return;
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return;
     FImpl->FReader.ReadInt(value);
     if (!FImpl->Pending()) FImpl->FReader.SkipLine();
 }
