@@ -9,70 +9,11 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <memory>
+#include <vector>
 
 using filesys::ErrorCodeOf;
 using filesys::TOpening;
-
-namespace {
-
-// Flush keeps written text in memory while less than this is buffered. The
-// new content becomes visible only at Close, so nobody can tell the
-// difference, and a save of a million records (one Flush each) makes a few
-// hundred write calls instead of a million. A write error that such a
-// deferred write meets is recorded by the Flush or Close that makes the
-// write, always before the new content could replace the bound file.
-constexpr std::size_t kFlushThreshold = kWriteBlockSize;
-
-// The written text that waits for its write call. Unlike a string it hands
-// out room at its end unfilled, so a record can be formatted right where it
-// is to be written from.
-class TOutBuffer {
-public:
-    std::size_t Size() const noexcept { return FSize; }
-    bool Empty() const noexcept { return FSize == 0; }
-    const char* Data() const noexcept { return FData.get(); }
-    void Clear() noexcept { FSize = 0; }
-    // Clears it and gives its memory back.
-    void Release() noexcept {
-        FData.reset();
-        FSize = 0;
-        FCapacity = 0;
-    }
-    void Reserve(std::size_t capacity) {
-        if (capacity > FCapacity) Grow(capacity);
-    }
-
-    // Room for size more bytes at the end; Extend then takes those that
-    // were filled.
-    char* Room(std::size_t size) {
-        if (FCapacity - FSize < size) Grow(std::max(FSize + size, FCapacity * 2));
-        return FData.get() + FSize;
-    }
-    void Extend(std::size_t filled) noexcept { FSize += filled; }
-
-    void Append(std::string_view text) {
-        if (text.empty()) return;
-        std::memcpy(Room(text.size()), text.data(), text.size());
-        FSize += text.size();
-    }
-
-private:
-    void Grow(std::size_t capacity) {
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        if (FSize > 0) std::memcpy(data.get(), FData.get(), FSize);
-        FData = std::move(data);
-        FCapacity = capacity;
-    }
-
-    std::unique_ptr<char[]> FData;
-    std::size_t FSize = 0;
-    std::size_t FCapacity = 0;
-};
-
-}  // namespace
 
 struct TTextFile::TImpl {
     enum class TMode { Closed, Reading, Writing };
@@ -85,10 +26,12 @@ struct TTextFile::TImpl {
 
     TLineReader FReader;
 
-    // Writing: FOut holds what is not yet handed to the save; FBrokenCode,
-    // once set, tells that the new content can no longer be trusted.
+    // Writing: FOut[0, FOutSize) waits to be handed to the save, in blocks
+    // of kWriteBlockSize; FBrokenCode, once set, tells that the new content
+    // can no longer be trusted.
     TSafeSave FSave;
-    TOutBuffer FOut;
+    std::vector<char> FOut;
+    std::size_t FOutSize = 0;
     int FBrokenCode = 0;
 
     explicit TImpl(int& code) : FCode(code), FReader(code) {}
@@ -104,23 +47,20 @@ struct TTextFile::TImpl {
 
     // Closes the file without putting any new content in place.
     void Abandon() noexcept {
-        if (FMode == TMode::Writing) {
-            FSave.Abandon();
-            FOut.Release();
-        } else if (FMode == TMode::Reading) {
+        if (FMode == TMode::Writing) FSave.Abandon();
+        if (FMode == TMode::Reading) {
             if (FReader.ReadWhole()) FSave.RememberChecksum(FReader.Checksum());
             FReader.Close();
         }
         FMode = TMode::Closed;
+        FOut = {};
+        FOutSize = 0;
     }
 
     // ---- reading
 
-    // Only a regular file is read. The open never waits: without
-    // O_NONBLOCK a FIFO would block it until a writer came, and a device
-    // could hand out bytes for ever; neither is then read at all.
-    // The file is found once here, its links followed, and a journal of a
-    // rewrite that was cut short is put back before anything is read.
+    // O_NONBLOCK: a FIFO would block the open until a writer came; it is
+    // then refused, as a device is, without a read.
     void Reset() {
         if (Pending()) return;
         Abandon();
@@ -130,7 +70,13 @@ struct TTextFile::TImpl {
         const int fd = error != 0 ? -1 : filesys::OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             if (error == 0) error = errno;
-            RememberMissing(error, path);
+            // A save compares the file with what this load found: nothing,
+            // when it is missing; when it could not be opened, nothing is known.
+            if (error == ENOENT) {
+                FSave.Remember(TFileIdentity::Absent(), path);
+            } else {
+                FSave.Forget();
+            }
             return RecordErrno(error, TOpening::ForReading);
         }
         struct stat info {};
@@ -148,20 +94,12 @@ struct TTextFile::TImpl {
         FMode = TMode::Reading;
     }
 
-    // A save compares the file with what the last load found: none, when
-    // the file is missing; when it could not be opened, nothing is known.
-    void RememberMissing(int error, const std::string& path) {
-        if (error == ENOENT) {
-            FSave.Remember(TFileIdentity::Absent(), path);
-        } else {
-            FSave.Forget();
-        }
-    }
-
-    bool CanRead() {
+    // Whether the file is open in the mode; records why not.
+    bool OpenFor(TMode mode) {
         if (Pending()) return false;
-        if (FMode == TMode::Reading) return true;
-        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : filesys::kCodeNotOpenForInput);
+        if (FMode == mode) return true;
+        const int wrongMode = mode == TMode::Reading ? filesys::kCodeNotOpenForInput : filesys::kCodeNotOpenForOutput;
+        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : wrongMode);
         return false;
     }
 
@@ -172,70 +110,43 @@ struct TTextFile::TImpl {
         Abandon();
         if (const int error = FSave.Begin(FPath, FPreserve)) return RecordErrno(error, TOpening::ForWriting);
         FMode = TMode::Writing;
-        FOut.Clear();
-        FOut.Reserve(kFlushThreshold * 2);
         FBrokenCode = 0;
     }
 
-    bool CanWrite() {
-        if (Pending()) return false;
-        if (FMode == TMode::Writing) return true;
-        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : filesys::kCodeNotOpenForOutput);
-        return false;
+    char* WriteRoom(std::size_t most) {
+        if (!OpenFor(TMode::Writing)) return nullptr;
+        if (FOut.size() < FOutSize + most) FOut.resize(std::max(FOutSize + most, 2 * kWriteBlockSize));
+        return FOut.data() + FOutSize;
+    }
+
+    void Written(const char* end) {
+        FOutSize = static_cast<std::size_t>(end - FOut.data());
+        if (FOutSize >= kWriteBlockSize) WriteOut();
     }
 
     // A failed write spoils the new content for good, even when the caller
     // takes the code away with IOResult: Close will then abandon it.
-    void Fail(int error) {
+    void WriteOut() {
+        const int error = FOutSize == 0 ? 0 : FSave.Write(FOut.data(), FOutSize);
+        FOutSize = 0;
+        if (error == 0) return;
         if (FBrokenCode == 0) FBrokenCode = ErrorCodeOf(error, TOpening::ForWriting);
         Record(FBrokenCode);
     }
 
-    void Write(std::string_view text) {
-        if (!CanWrite()) return;
-        FOut.Append(text);
-        if (FOut.Size() >= kFlushThreshold) WriteOut();
-    }
-
-    char* WriteRoom(std::size_t most) {
-        if (!CanWrite()) return nullptr;
-        return FOut.Room(most);
-    }
-
-    void Written(std::size_t size) {
-        FOut.Extend(size);
-        if (FOut.Size() >= kFlushThreshold) WriteOut();
-    }
-
-    void WriteOut() {
-        if (FOut.Empty()) return;
-        const int error = FSave.Write(FOut.Data(), FOut.Size());
-        FOut.Clear();
-        if (error != 0) Fail(error);
-    }
-
-    void Flush() {
-        if (!CanWrite()) return;
-        if (FOut.Size() >= kFlushThreshold) WriteOut();
-    }
-
+    // Puts the new content in place of the bound file; before the save's
+    // rename any failure leaves the bound file as it was.
     void Close() {
         if (FMode == TMode::Writing && !Pending()) {
-            if (FBrokenCode == 0) return Commit();
-            Record(FBrokenCode);  // the new content is not put in place
+            if (FBrokenCode == 0) WriteOut();
+            Record(FBrokenCode);
+            if (!Pending()) {
+                const int error = FSave.Commit();
+                FMode = TMode::Closed;
+                if (error != 0) RecordErrno(error, TOpening::ForWriting);
+            }
         }
         Abandon();
-    }
-
-    // Puts the new content in place of the bound file. Before the save's
-    // rename any failure leaves the bound file as it was.
-    void Commit() {
-        WriteOut();
-        if (FBrokenCode != 0) return Abandon();
-        const int error = FSave.Commit();
-        FMode = TMode::Closed;
-        FOut.Release();
-        if (error != 0) RecordErrno(error, TOpening::ForWriting);
     }
 };
 
@@ -254,7 +165,6 @@ void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
 void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }
 void TTextFile::Close() { FImpl->Close(); }
-bool TTextFile::IsOpen() const noexcept { return FImpl->FMode != TImpl::TMode::Closed; }
 void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
 std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.Size(); }
@@ -262,59 +172,34 @@ std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.
 // A load that ends at a byte 26 with more of the file after it has not read
 // the whole file: the next save keeps the file aside first.
 bool TTextFile::Eof() {
-    if (!FImpl->CanRead()) return true;
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
     return true;
 }
 
-void TTextFile::ReadLine(std::string& line) {
-    if (!FImpl->CanRead()) return line.clear();
-    FImpl->FReader.ReadLine(line);
-}
-
-void TTextFile::ReadLn() {
-    if (FImpl->CanRead()) FImpl->FReader.SkipLine();
-}
-
-void TTextFile::ReadInt(std::int32_t& value) {
-    value = 0;
-    if (FImpl->CanRead()) FImpl->FReader.ReadInt(value);
-}
-
 void TTextFile::ReadLineLn(std::string& line) {
-    if (!FImpl->CanRead()) return line.clear();
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return line.clear();
     FImpl->FReader.ReadLineLn(line);
 }
 
 void TTextFile::ReadIntLn(std::int32_t& value) {
-    ReadInt(value);
-    ReadLn();
+    value = 0;
+    if (!FImpl->OpenFor(TImpl::TMode::Reading)) return;
+    FImpl->FReader.ReadInt(value);
+    if (!FImpl->Pending()) FImpl->FReader.SkipLine();
 }
 
-void TTextFile::Write(std::string_view text) { FImpl->Write(text); }
-void TTextFile::WriteInt(std::int32_t value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    FImpl->Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-char* TTextFile::WriteRoom(std::size_t most) { return FImpl->WriteRoom(most); }
 char* TTextFile::WriteRoom(std::size_t most, std::size_t& untilHandOn) {
     char* const room = FImpl->WriteRoom(most);
-    const std::size_t buffered = FImpl->FOut.Size();
-    untilHandOn = buffered < kFlushThreshold ? kFlushThreshold - buffered : 0;
+    untilHandOn = kWriteBlockSize - std::min(FImpl->FOutSize, kWriteBlockSize);
     return room;
 }
-void TTextFile::Written(const char* end) {
-    FImpl->Written(static_cast<std::size_t>(end - FImpl->FOut.Data()) - FImpl->FOut.Size());
-}
-void TTextFile::WriteLn() { FImpl->Write("\r\n"); }
-void TTextFile::Flush() { FImpl->Flush(); }
+void TTextFile::Written(const char* end) { FImpl->Written(end); }
 
 std::int64_t TTextFile::LineNumber() const noexcept { return FImpl->FReader.LineNumber(); }
 std::int64_t TTextFile::LastLineReached() const noexcept { return FImpl->FReader.LastLineReached(); }
 
 void TTextFile::PreserveOnNextRewrite() noexcept { FImpl->FPreserve = true; }
-bool TTextFile::PreservePending() const noexcept { return FImpl->FPreserve; }
 
 void RaiseInOutError(int code) { throw EInOutError(code); }

@@ -19,8 +19,7 @@ bool RegularFileIsUtf8(int fd) {
     for (;;) {
         const ssize_t got = ::read(fd, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return checker.LooksLikeUtf8();
+        if (got <= 0) return got == 0 && checker.LooksLikeUtf8();
         for (ssize_t i = 0; i < got; ++i)
             if (!checker.Take(block[static_cast<std::size_t>(i)])) return false;
     }

@@ -1,21 +1,12 @@
 // zakromnik-check: loads a goods file with the register's own model and
 // writes the goods, as the register would save them, to standard output.
-// The file itself is only read.
-//
-//   exit 0  the whole file loaded; stdout holds all its goods
-//   exit 1  a record broke the rules or reading failed part way; stdout
-//           holds the goods before the failure, stderr says what and where;
-//           or a save was cut short while it rewrote the file in place:
-//           stderr says so, stdout holds nothing
-//   exit 2  bad usage, a file that cannot be opened, standard output that
-//           cannot be written, or memory run out past the load
-
-#include <sys/stat.h>
+// The file itself is only read; kUsage tells the options and exit statuses.
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -108,12 +99,10 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
         }
     }
     if (options.Help || options.Version) return options;
-    if (files.size() != 1) {
-        ComplainAboutUsage(files.empty() ? "no FILE given" : "more than one FILE given");
-        return std::nullopt;
-    }
-    if (files.front().empty()) {
-        ComplainAboutUsage("the FILE name is empty");
+    if (files.size() != 1 || files.front().empty()) {
+        ComplainAboutUsage(files.empty()      ? "no FILE given"
+                           : files.size() > 1 ? "more than one FILE given"
+                                              : "the FILE name is empty");
         return std::nullopt;
     }
     options.Path = files.front();
@@ -140,13 +129,6 @@ bool WriteRecords(const TGoods& goods, bool utf8) {
 bool WriteToStandardOutput(std::string_view bytes) {
     const bool written = WriteOut(bytes);
     return std::fflush(stdout) == 0 && written;
-}
-
-// A folder opens on some systems but holds no text: it is refused by name,
-// before the load opens anything.
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A load that failed with an input/output error before it began a record
@@ -183,15 +165,18 @@ std::string ConversionHint(const std::string& path) {
 }
 
 // The message (UTF-8) and where the load stopped, on standard error; then,
-// for a file whose bytes were read as text, whether it is UTF-8.
-void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string* readAsText) {
+// when the file at path was read as text, the hint if it is UTF-8.
+void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string& path, bool readAsText) {
     std::string report = messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n";
-    if (readAsText != nullptr && LooksLikeUtf8(*readAsText)) report += ConversionHint(*readAsText) + "\n";
+    if (readAsText && LooksLikeUtf8(path)) report += ConversionHint(path) + "\n";
     std::fputs(report.c_str(), stderr);
 }
 
 int Check(const TOptions& options) {
-    if (IsFolder(options.Path)) {
+    // A folder opens on some systems but holds no text: it is refused by
+    // name, before the load opens anything.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.Path, ignored)) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
         return kExitTrouble;
     }
@@ -216,12 +201,12 @@ int Check(const TOptions& options) {
             Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
             return kExitTrouble;
         }
-        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, &options.Path);
+        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, options.Path, true);
         status = kExitLoadFailed;
     } catch (const std::bad_alloc&) {
         // The goods read so far are still whole: they go out as after any
         // other failure part way. The file's encoding is not to blame.
-        ReportLoadFailure(std::string(kOutOfMemory), goods, nullptr);
+        ReportLoadFailure(std::string(kOutOfMemory), goods, options.Path, false);
         status = kExitLoadFailed;
     }
     // Short names in UTF-8 load, as wrong letters: the hint, and the status stays.
@@ -244,9 +229,9 @@ int main(int argc, char** argv) {
     try {
         const std::optional<TOptions> options = ParseArguments(argc, argv);
         if (!options) return kExitTrouble;
-        if (options->Help) return WriteToStandardOutput(kUsage) ? kExitLoaded : kExitTrouble;
-        if (options->Version) {
-            return WriteToStandardOutput("zakromnik-check " ZAK_VERSION "\n") ? kExitLoaded : kExitTrouble;
+        if (options->Help || options->Version) {
+            const std::string_view text = options->Help ? kUsage : "zakromnik-check " ZAK_VERSION "\n";
+            return WriteToStandardOutput(text) ? kExitLoaded : kExitTrouble;
         }
         return Check(*options);
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
+#include "support/TextFileTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ using file_bytes::WriteBytes;
 using goods_testing::Cp;
 using goods_testing::MessageOf;
 using goods_testing::SavedForm;
+using text_file_testing::IsClosed;
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST_P(GoodsFileEndMark, LoadsUpToTheMarkAndKeepsWhatFollows) {
     TGoods goods;
     EXPECT_EQ(LoadMessage(goods, file), "");
     EXPECT_EQ(goods.Count(), test.Goods);
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(IsClosed(file));
 
     goods.SaveToFile(file);
     EXPECT_EQ(ReadBytes(FPath), SavedForm(goods));
@@ -152,7 +154,11 @@ void LoadWithin(const std::string& path, unsigned seconds) {
     ::alarm(seconds);
     TTextFile file;
     LoadAndReport(file, path);
-    std::fprintf(stderr, "kept for the next save: %s\n", file.PreservePending() ? "yes" : "no");
+    // What the next save keeps, with a regular file in the refused one's place.
+    ::unlink(path.c_str());
+    WriteBytes(path, "old\r\n");
+    TGoods().SaveToFile(file);
+    std::fprintf(stderr, "kept for the next save: %s\n", ReadBytes(path + ".bak") == "old\r\n" ? "yes" : "no");
     std::_Exit(0);
 }
 

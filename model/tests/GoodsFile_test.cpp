@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
+#include "support/TextFileTesting.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
@@ -27,6 +28,7 @@ using goods_testing::MessageOf;
 
 using file_bytes::ReadBytes;
 using file_bytes::WriteBytes;
+using text_file_testing::IsClosed;
 
 namespace {
 
@@ -80,7 +82,7 @@ TEST_F(GoodsFile, TheExampleFileByteForByte) {
     const std::string expected = Cp("Сахар\r\nБразилия\r\n120\r\nЧай\r\nИндия\r\n0\r\n");
     EXPECT_EQ(expected.size(), 37u);
     EXPECT_EQ(ReadBytes(FPath), expected);
-    EXPECT_FALSE(FFile.IsOpen());
+    EXPECT_TRUE(IsClosed(FFile));
 }
 
 TEST_F(GoodsFile, SavedGoodsLoadBackInTheSameOrder) {
@@ -97,7 +99,7 @@ TEST_F(GoodsFile, SavedGoodsLoadBackInTheSameOrder) {
     loaded.LoadFromFile(FFile);
     EXPECT_EQ(Listing(loaded), Listing(FGoods));
     EXPECT_EQ(loaded.Count(), 4);
-    EXPECT_FALSE(FFile.IsOpen());
+    EXPECT_TRUE(IsClosed(FFile));
     EXPECT_EQ(loaded.LastLoadFailure().Record, 0);
 }
 
@@ -145,7 +147,7 @@ class GoodsFileLoads : public GoodsFile, public ::testing::WithParamInterface<TL
 TEST_P(GoodsFileLoads, GivesTheGoodsAndTheMessage) {
     EXPECT_EQ(Load(GetParam().Bytes), GetParam().Message);
     EXPECT_EQ(Listing(FGoods), GetParam().Goods);
-    EXPECT_FALSE(FFile.IsOpen());
+    EXPECT_TRUE(IsClosed(FFile));
 }
 
 const std::string kTea = Record("Чай", "Индия", "3");
@@ -202,7 +204,7 @@ TEST_F(GoodsFile, FailingThirdOfFiveRecordsKeepsTheFirstTwoAndTellsWhere) {
     EXPECT_EQ(FGoods.LastLoadFailure().Record, 3);
     EXPECT_EQ(FGoods.LastLoadFailure().FirstLine, 7);
     EXPECT_EQ(FGoods.LastLoadFailure().LastLine, 9);
-    EXPECT_FALSE(FFile.IsOpen());
+    EXPECT_TRUE(IsClosed(FFile));
 
     TGoods again;
     EXPECT_EQ(MessageOf([&] { again.LoadFromFile(FFile); }), "Количество не может быть отрицательным!");

@@ -44,7 +44,9 @@
 using file_bytes::ReadBytes;
 using file_bytes::WriteBytes;
 using scratch::NamesIn;
+using text_file_testing::IsClosed;
 using text_file_testing::SaveText;
+using text_file_testing::WriteText;
 
 namespace {
 
@@ -110,7 +112,7 @@ protected:
     // Reads the file to its end and closes it, as a load does.
     static int Load(TTextFile& file) {
         file.Reset();
-        while (!file.Eof()) file.ReadLn();
+        for (std::string line; !file.Eof();) file.ReadLineLn(line);
         file.Close();
         return file.IOResult();
     }
@@ -183,7 +185,6 @@ TEST_F(SafeSaveTest, ACopyThatCannotTakeItsNameFailsTheSave) {
         guard.Calls().Link = &WatchedLink;
         EXPECT_EQ(SaveText(file, "new\r\n"), 1000 + EIO);
     }
-    EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     EXPECT_EQ(SaveText(file, "new\r\n"), 0);
@@ -270,7 +271,6 @@ TEST_P(SafeSaveOutside, KeepsTheOtherProgramsFile) {
 
     EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "ours\r\n");
-    EXPECT_FALSE(file.PreservePending());
     if (GetParam().Kept) {
         EXPECT_EQ(ReadBytes(Goods() + ".bak"), outside);
         EXPECT_EQ(Listing(), (std::vector<std::string>{"goods.txt", "goods.txt.bak"}));
@@ -297,7 +297,7 @@ TEST_P(SafeSaveLateChange, IsKeptBeforeTheFileIsReplaced) {
     TSysOverride guard;
     if (!GetParam()) guard.Calls().RenameExchange = [](const char*, const char*) { return errno = EINVAL, -1; };
     file.Rewrite();
-    file.Write("ours\r\n");
+    WriteText(file, "ours\r\n");
     RewriteSameSizeTimeRestored(Goods());
     file.Close();
     EXPECT_EQ(file.IOResult(), 0);
@@ -672,10 +672,11 @@ TEST_F(SafeSaveTest, ACopyAsideInAReadOnlyFolderIsKeptInTheCacheFolder) {
     EXPECT_EQ(SaveText(file, "ours\r\n"), 0);
     file.PreserveOnNextRewrite();
     EXPECT_EQ(SaveText(file, "ours again\r\n"), 0);
-    EXPECT_FALSE(file.PreservePending());
 
     EXPECT_EQ(ReadBytes(Goods()), "ours again\r\n");
     const std::string kept = CacheName() + ".bak";
+    EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
+    EXPECT_EQ(SaveText(file, "ours once more\r\n"), 0);  // the request was used up
     EXPECT_EQ(CacheListing(), (std::vector<std::string>{kept, kept + ".1"}));
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept), "outside\r\n");
     EXPECT_EQ(ReadBytes(CacheFolder() + "/" + kept + ".1"), "ours\r\n");
@@ -832,12 +833,11 @@ TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
         GetParam().Install(guard.Calls());
         const std::string text = Repeat("Новое, длиннее\r\nКитай\r\n1\r\n", 60000);
         for (std::size_t at = 0; at < text.size(); at += 1000) {
-            file.Write(std::string_view(text).substr(at, 1000));
-            file.Flush();
+            WriteText(file, std::string_view(text).substr(at, 1000));
         }
         file.Close();
         EXPECT_EQ(file.IOResult(), GetParam().Code);
-        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(IsClosed(file));
     }
     EXPECT_TRUE(ReadBytes(Goods()) == old) << "the old content is not back";
     if (GetParam().JournalStays) {
@@ -891,13 +891,12 @@ TEST_F(SafeSaveTest, AHotJournalIsPutBackByTheNextLoad) {
         TTextFile file;
         file.Assign(Goods());
         file.Rewrite();
-        file.Write(std::string(200000, 'x'));
-        file.Flush();
-        ::raise(SIGKILL);  // dies with the file torn
+        WriteText(file, std::string(4 * kWriteBlockSize, 'x'));  // whole blocks reach the file
+        ::raise(SIGKILL);                                        // dies with the file torn
     }
     int status = 0;
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(ReadBytes(Goods()).starts_with(std::string(200000, 'x')));
+    ASSERT_TRUE(ReadBytes(Goods()).starts_with(std::string(4 * kWriteBlockSize, 'x')));
     EXPECT_TRUE(journal::IsHot(Goods()));
 
     TTextFile reader;

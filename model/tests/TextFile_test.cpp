@@ -1,10 +1,13 @@
-// The text file of the goods file: the reading rules, the number reader, the
-// bytes written, the error codes, the safe save and the kept copies.
+// The text file of the goods file, through the calls the goods make: the
+// reading rules, the number reader, the bytes written, the error codes, the
+// safe save and the kept copies.
 #include "TextFile.h"
 #include "Errors.h"
 #include "FileSys.h"
+#include "Goods.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
+#include "support/GoodsTesting.h"
 #include "support/ScratchFolder.h"
 #include "support/SysFaults.h"
 #include "support/TextFileTesting.h"
@@ -27,7 +30,10 @@
 
 using file_bytes::ReadBytes;
 using file_bytes::WriteBytes;
+using text_file_testing::IsClosed;
+using text_file_testing::ReadLines;
 using text_file_testing::SaveText;
+using text_file_testing::WriteText;
 
 namespace {
 
@@ -154,13 +160,7 @@ TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
     TTextFile file;
     file.Assign(Goods());
     file.Reset();
-    std::vector<std::string> lines;
-    while (!file.Eof()) {
-        std::string line;
-        file.ReadLine(line);
-        file.ReadLn();
-        lines.push_back(line);
-    }
+    const std::vector<std::string> lines = ReadLines(file);
     EXPECT_EQ(file.IOResult(), 0);
     ASSERT_EQ(lines.size(), GetParam().Lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -168,7 +168,7 @@ TEST_P(TextFileLines, ReadsTheLinesOfTheRules) {
     }
     file.Close();
     EXPECT_EQ(file.IOResult(), 0);
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(IsClosed(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, TextFileLines, ::testing::ValuesIn(LinesCases()), TCaseName());
@@ -183,35 +183,18 @@ TEST_F(TextFileTest, ReadingAtTheEndOfTheDataIsNoError) {
         file.Assign(Goods());
         file.Reset();
         std::string line;
-        file.ReadLine(line);
-        file.ReadLn();
+        file.ReadLineLn(line);
         EXPECT_TRUE(file.Eof());
         line = "stale";
-        file.ReadLine(line);
+        file.ReadLineLn(line);
         EXPECT_EQ(line, "");
-        file.ReadLn();
         std::int32_t value = 99;
-        file.ReadInt(value);
+        file.ReadIntLn(value);
         EXPECT_EQ(value, 0);
         EXPECT_TRUE(file.Eof());
         EXPECT_EQ(file.IOResult(), 0);
         file.Close();
     }
-}
-
-TEST_F(TextFileTest, ReadLineLeavesTheLineEndUnread) {
-    WriteBytes(Goods(), "a\r\nb\r\n");
-    TTextFile file;
-    file.Assign(Goods());
-    file.Reset();
-    std::string line;
-    file.ReadLine(line);
-    file.ReadLine(line);
-    EXPECT_EQ(line, "");  // still before the first line end
-    file.ReadLn();
-    file.ReadLine(line);
-    EXPECT_EQ(line, "b");
-    file.Close();
 }
 
 TEST_F(TextFileTest, LineNumberCountsTheLineEndsPassed) {
@@ -221,23 +204,17 @@ TEST_F(TextFileTest, LineNumberCountsTheLineEndsPassed) {
     file.Reset();
     std::string line;
     EXPECT_EQ(file.LineNumber(), 1);
-    file.ReadLine(line);
-    file.ReadLn();
+    file.ReadLineLn(line);
     EXPECT_EQ(file.LineNumber(), 2);
-    file.ReadLine(line);
-    file.ReadLn();
+    file.ReadLineLn(line);
     EXPECT_EQ(file.LineNumber(), 3);
     EXPECT_EQ(file.LastLineReached(), 2);
     std::int32_t value = 0;
-    file.ReadInt(value);  // skips two blank lines
+    file.ReadIntLn(value);  // skips two blank lines
     EXPECT_EQ(value, 5);
-    EXPECT_EQ(file.LineNumber(), 5);
-    EXPECT_EQ(file.LastLineReached(), 5);  // the number's line is not finished
-    file.ReadLn();
     EXPECT_EQ(file.LineNumber(), 6);
     EXPECT_EQ(file.LastLineReached(), 5);
-    file.ReadLine(line);
-    file.ReadLn();  // no line end: the end of the data
+    file.ReadLineLn(line);  // no line end: the end of the data
     EXPECT_EQ(file.LineNumber(), 6);
     EXPECT_EQ(file.LastLineReached(), 6);
     file.Close();
@@ -250,12 +227,11 @@ TEST_F(TextFileTest, ResetOfAnOpenFileStartsAgain) {
     file.Assign(Goods());
     file.Reset();
     std::string line;
-    file.ReadLine(line);
-    file.ReadLn();
+    file.ReadLineLn(line);
     file.Reset();
-    file.ReadLine(line);
-    EXPECT_EQ(line, "a");
     EXPECT_EQ(file.LineNumber(), 1);
+    file.ReadLineLn(line);
+    EXPECT_EQ(line, "a");
     EXPECT_EQ(file.IOResult(), 0);
     file.Close();
 }
@@ -267,7 +243,7 @@ struct TNumberCase {
     std::string Bytes;
     std::int32_t Value;
     int Code;
-    std::string Rest;  // what a text line read next gives
+    std::string Rest;  // what a line read next gives: after a failure, the number's rest
 };
 
 std::vector<TNumberCase> NumberCases() {
@@ -278,9 +254,9 @@ std::vector<TNumberCase> NumberCases() {
         {"LeadingZeros", "007", 7, 0, ""},
         {"Zero", "0", 0, 0, ""},
         {"MinusZero", "-0", 0, 0, ""},
-        {"WordAfter", "12 word", 12, 0, "word"},
-        {"TabAfter", "12\tword", 12, 0, "word"},
-        {"CrLfAfter", "12\r\nnext", 12, 0, ""},
+        {"WordAfter", "12 word\r\nnext", 12, 0, "next"},
+        {"TabAfter", "12\tword", 12, 0, ""},
+        {"CrLfAfter", "12\r\nnext", 12, 0, "next"},
         {"AcrossBlankLines", "\r\n\r\n \t 42\r\n", 42, 0, ""},
         {"ControlBytesSkipped", std::string("\0\x01\x1f 9", 5), 9, 0, ""},
         {"Dollar", "$1F", 31, 0, ""},
@@ -314,7 +290,7 @@ std::vector<TNumberCase> NumberCases() {
         {"DigitThenMarker", "1x", 0, 106, ""},
         {"Word", "abc", 0, 106, ""},
         {"LongRun", digits33, 0, 106, "1"},
-        {"ThirtyTwoZerosTaken", Repeat('0', 32) + "5", 0, 0, "5"},
+        {"ThirtyTwoZerosTaken", Repeat('0', 32) + "5\r\nnext", 0, 0, "next"},
         {"Byte26EndsNumber",
          "12\x1a"
          "34",
@@ -338,13 +314,13 @@ TEST_P(TextFileNumbers, ReadsTheNumberOfTheRules) {
     file.Assign(Goods());
     file.Reset();
     std::int32_t value = 12345;
-    file.ReadInt(value);
+    file.ReadIntLn(value);
     EXPECT_EQ(file.IOResult(), GetParam().Code);
     if (GetParam().Code == 0) {
         EXPECT_EQ(value, GetParam().Value);
     }
     std::string rest;
-    file.ReadLine(rest);
+    file.ReadLineLn(rest);
     EXPECT_EQ(rest, GetParam().Rest);
     file.Close();
 }
@@ -354,23 +330,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, TextFileNumbers, ::testing::ValuesIn(NumberCases
 // ---- writing ---------------------------------------------------------------------
 
 TEST_F(TextFileTest, WritesTheBytesAsGiven) {
-    TTextFile file;
-    file.Assign(Goods());
-    file.Rewrite();
-    file.Write("Сахар");
-    file.WriteLn();
-    file.Write("");
-    file.WriteLn();
-    file.WriteInt(120);
-    file.WriteInt(0);
-    file.WriteInt(-5);
-    file.WriteInt(INT32_MIN);
-    file.WriteLn();
-    file.Write(std::string("\x1a\0\xff", 3));
-    file.Flush();
-    file.Close();
-    EXPECT_EQ(file.IOResult(), 0);
-    EXPECT_EQ(ReadBytes(Goods()), "Сахар\r\n\r\n1200-5-2147483648\r\n" + std::string("\x1a\0\xff", 3));
+    const std::string bytes = "Сахар\r\n\r\n-2147483648\r\n" + std::string("\x1a\0\xff", 3);
+    EXPECT_EQ(SaveGoods(bytes), 0);
+    EXPECT_EQ(ReadBytes(Goods()), bytes);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -380,19 +342,16 @@ TEST_F(TextFileTest, AnEmptySaveLeavesAnEmptyFile) {
     EXPECT_EQ(ReadBytes(Goods()), "");
 }
 
-// Many small records, each flushed, as the goods writer saves them.
-TEST_F(TextFileTest, ManyFlushedRecordsKeepEveryByte) {
+// Many small records, each handed over on its own, all buffered until Close.
+TEST_F(TextFileTest, ManySmallRecordsKeepEveryByte) {
     TTextFile file;
     file.Assign(Goods());
     file.Rewrite();
     std::string expected;
     for (int record = 0; record < 200000; ++record) {
-        file.Write("Товар");
-        file.WriteLn();
-        file.WriteInt(record);
-        file.WriteLn();
-        file.Flush();
-        expected += "Товар\r\n" + std::to_string(record) + "\r\n";
+        const std::string text = "Товар\r\n" + std::to_string(record) + "\r\n";
+        WriteText(file, text);
+        expected += text;
     }
     EXPECT_EQ(file.IOResult(), 0);
     EXPECT_EQ(ReadBytes(Goods()), "");  // nothing replaces the file before Close
@@ -401,22 +360,43 @@ TEST_F(TextFileTest, ManyFlushedRecordsKeepEveryByte) {
     EXPECT_TRUE(ReadBytes(Goods()) == expected);
 }
 
+std::vector<std::size_t> WriteSizes;  // of the writes of the temporary
+
+ssize_t RecordedWrite(int fd, const void* data, size_t size) {
+    if (IsTheTemporary(fd)) WriteSizes.push_back(size);
+    return System().Write(fd, data, size);
+}
+
+// A save of goods hands its text to the system in blocks, not a record at a
+// time: every write but the last holds at least kWriteBlockSize bytes.
+TEST_F(TextFileTest, ASaveOfGoodsWritesInBlocks) {
+    TGoods goods;
+    for (int i = 0; i < 20000; ++i) goods.Add(goods_testing::MakeGood("Товар", "Страна", i));
+    WriteSizes.clear();
+    {
+        TSysOverride guard;
+        guard.Calls().Write = &RecordedWrite;
+        TTextFile file;
+        file.Assign(Goods());
+        goods.SaveToFile(file);
+    }
+    ASSERT_GT(WriteSizes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < WriteSizes.size(); ++i) {
+        EXPECT_GE(WriteSizes[i], kWriteBlockSize) << "write " << i;
+        EXPECT_LT(WriteSizes[i], 2 * kWriteBlockSize) << "write " << i;
+    }
+    EXPECT_TRUE(ReadBytes(Goods()) == goods_testing::SavedForm(goods));
+}
+
 TEST_F(TextFileTest, WrittenFileReadsBack) {
     TTextFile file;
     file.Assign(Goods());
-    file.Rewrite();
-    file.Write("Чай");
-    file.WriteLn();
-    file.WriteInt(2147483647);
-    file.WriteLn();
-    file.Close();
+    EXPECT_EQ(SaveText(file, "Чай\r\n2147483647\r\n"), 0);
     file.Reset();
     std::string name;
     std::int32_t quantity = 0;
-    file.ReadLine(name);
-    file.ReadLn();
-    file.ReadInt(quantity);
-    file.ReadLn();
+    file.ReadLineLn(name);
+    file.ReadIntLn(quantity);
     EXPECT_TRUE(file.Eof());
     EXPECT_EQ(file.IOResult(), 0);
     EXPECT_EQ(name, "Чай");
@@ -430,7 +410,6 @@ TEST_F(TextFileTest, MissingFileIsCode2) {
     TTextFile file;
     file.Assign(Goods());
     file.Reset();
-    EXPECT_FALSE(file.IsOpen());
     try {
         CheckIO(file);
         ADD_FAILURE() << "no error raised";
@@ -440,13 +419,14 @@ TEST_F(TextFileTest, MissingFileIsCode2) {
     }
     EXPECT_EQ(file.IOResult(), 0);  // the raise took the code
     EXPECT_NO_THROW(CheckIO(file));
+    EXPECT_TRUE(IsClosed(file));
 }
 
 TEST_F(TextFileTest, MissingFolderOnSaveIsCode3) {
     TTextFile file;
     file.Assign(PathOf("no-such-folder/goods.txt"));
     EXPECT_EQ(SaveText(file, "a\r\n"), 3);
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(IsClosed(file));
     EXPECT_TRUE(Listing().empty());
 }
 
@@ -466,7 +446,7 @@ TEST_F(TextFileTest, GoodsFileThatIsAFolderIsCode5) {
     file.Assign(Goods());
     file.Reset();
     EXPECT_EQ(file.IOResult(), 5);
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(IsClosed(file));
     EXPECT_EQ(SaveText(file, "a\r\n"), 5);
     EXPECT_TRUE(fs::is_directory(Goods()));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
@@ -519,7 +499,7 @@ TEST_F(TextFileTest, ReadFailureIsRecorded) {
     file.Assign(Goods());
     file.Reset();
     std::string line;
-    file.ReadLine(line);
+    file.ReadLineLn(line);
     EXPECT_EQ(file.IOResult(), 1000 + EIO);
     EXPECT_EQ(EInOutError::MessageFor(1000 + EIO), "I/O error " + std::to_string(1000 + EIO));
     file.Close();
@@ -531,7 +511,7 @@ TEST_F(TextFileTest, PendingCodeStopsFurtherOperations) {
     file.Assign(Goods());
     file.Reset();  // missing: 2
     file.Rewrite();
-    file.Write("new");
+    WriteText(file, "new");
     file.Close();
     EXPECT_FALSE(fs::exists(Goods()));
     EXPECT_EQ(file.IOResult(), 2);
@@ -543,17 +523,17 @@ TEST_F(TextFileTest, WrongModeIsRecorded) {
     TTextFile file;
     file.Assign(Goods());
     std::string line;
-    file.ReadLine(line);
+    file.ReadLineLn(line);
     EXPECT_EQ(file.IOResult(), 103);
-    file.Write("x");
+    WriteText(file, "x");
     EXPECT_EQ(file.IOResult(), 103);
     file.Rewrite();
-    file.ReadLine(line);
+    file.ReadLineLn(line);
     EXPECT_EQ(file.IOResult(), 104);
     file.Close();
     EXPECT_EQ(file.IOResult(), 0);
     file.Reset();
-    file.Write("x");
+    WriteText(file, "x");
     EXPECT_EQ(file.IOResult(), 105);
     file.Close();
     file.Close();  // closing a closed file is harmless
@@ -569,7 +549,7 @@ TEST_F(TextFileTest, ReadOnlyFileLoadsButRefusesEverySave) {
     file.Assign(Goods());
     file.Reset();
     std::string name;
-    file.ReadLine(name);
+    file.ReadLineLn(name);
     EXPECT_EQ(file.IOResult(), 0);
     EXPECT_EQ(name, "Сахар");
     file.Close();
@@ -577,15 +557,18 @@ TEST_F(TextFileTest, ReadOnlyFileLoadsButRefusesEverySave) {
         file.PreserveOnNextRewrite();
         file.Rewrite();
         EXPECT_EQ(file.IOResult(), 5);
-        EXPECT_FALSE(file.IsOpen());
-        file.Write("new");
+        EXPECT_TRUE(IsClosed(file));
+        WriteText(file, "new");
         file.Close();
         file.IOResult();
     }
-    EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods()), "Сахар\r\nБразилия\r\n120\r\n");
     EXPECT_EQ(ModeOf(Goods()), 0444u);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
+    // The request to keep a copy outlives the refused saves.
+    ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "Сахар\r\nБразилия\r\n120\r\n");
 }
 
 TEST_F(TextFileTest, UnreadableFileIsCode5) {
@@ -596,7 +579,7 @@ TEST_F(TextFileTest, UnreadableFileIsCode5) {
     file.Assign(Goods());
     file.Reset();
     EXPECT_EQ(file.IOResult(), 5);
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(IsClosed(file));
 }
 
 // A writable file there is rewritten in place, with a copy in the cache
@@ -668,12 +651,11 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
         file.Rewrite();
         const std::string text = NewContent();
         for (std::size_t at = 0; at < text.size(); at += 100) {
-            file.Write(std::string_view(text).substr(at, 100));
-            file.Flush();
+            WriteText(file, std::string_view(text).substr(at, 100));
         }
         file.Close();
         EXPECT_EQ(file.IOResult(), GetParam().Code);
-        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(IsClosed(file));
     }
     EXPECT_TRUE(ReadBytes(Goods()) == old);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
@@ -717,10 +699,10 @@ TEST_F(TextFileTest, CloseAfterAFailedWriteAbandons) {
         TSysOverride guard;
         guard.Calls().Write = &Write;
         file.Rewrite();
-        file.Write(NewContent());
+        WriteText(file, NewContent());
         EXPECT_EQ(file.IOResult(), 112);
     }
-    file.Write("more");
+    WriteText(file, "more");
     file.Close();
     EXPECT_EQ(file.IOResult(), 112);
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
@@ -735,18 +717,17 @@ TEST_F(TextFileTest, ImplicitClosesAbandonTheNewContent) {
         TTextFile file;
         file.Assign(Goods());
         file.Rewrite();
-        file.Write("new\r\n");
-        file.Flush();
+        WriteText(file, "new\r\n");
         EXPECT_TRUE(fs::exists(Goods() + ".tmp"));
         file.Reset();  // closes the written file first
         std::string line;
-        file.ReadLine(line);
+        file.ReadLineLn(line);
         EXPECT_EQ(line, "old");
         file.Close();
         file.Rewrite();
-        file.Write("newer\r\n");
+        WriteText(file, "newer\r\n");
         file.Rewrite();  // again: the first new content is dropped
-        file.Write("newest\r\n");
+        WriteText(file, "newest\r\n");
         EXPECT_EQ(file.IOResult(), 0);
     }  // destroyed while open
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
@@ -758,9 +739,9 @@ TEST_F(TextFileTest, CloseAfterARecordedErrorAbandons) {
     TTextFile file;
     file.Assign(Goods());
     file.Rewrite();
-    file.Write("new\r\n");
+    WriteText(file, "new\r\n");
     std::string line;
-    file.ReadLine(line);  // 104: not open for reading
+    file.ReadLineLn(line);  // 104: not open for reading
     file.Close();
     EXPECT_EQ(file.IOResult(), 104);
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
@@ -835,7 +816,7 @@ TEST_F(TextFileTest, TemporaryReplacedByAnotherWriterIsLeftAlone) {
     TTextFile file;
     file.Assign(Goods());
     file.Rewrite();
-    file.Write("mine\r\n");
+    WriteText(file, "mine\r\n");
     ASSERT_EQ(::unlink((Goods() + ".tmp").c_str()), 0);
     WriteBytes(Goods() + ".tmp", "theirs, half written");
     file.Close();
@@ -870,12 +851,12 @@ void SaveAndLoadIn(const std::string& folder) {
     TTextFile file;
     file.Assign("goods.txt");
     file.Rewrite();
-    file.Write("Чай\r\n");
+    WriteText(file, "Чай\r\n");
     file.Close();
     const int saveCode = file.IOResult();
     file.Reset();
     std::string line;
-    file.ReadLine(line);
+    file.ReadLineLn(line);
     file.Close();
     std::_Exit(saveCode == 0 && file.IOResult() == 0 && line == "Чай" ? 0 : 1);
 }
@@ -896,9 +877,7 @@ TEST_F(TextFileTest, PreserveKeepsCopiesUnderFreshNames) {
     file.Assign(Goods());
 
     file.PreserveOnNextRewrite();
-    EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(SaveText(file, "second\r\n"), 0);
-    EXPECT_FALSE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods() + ".bak"), "first\r\n");
 
     EXPECT_EQ(SaveText(file, "third\r\n"), 0);  // no copy without asking
@@ -930,7 +909,7 @@ TEST_F(TextFileTest, PreserveCopiesBeforeAnythingIsWritten) {
     file.Rewrite();
     EXPECT_EQ(file.IOResult(), 0);
     EXPECT_TRUE(ReadBytes(Goods() + ".bak") == old);
-    file.Write("new");
+    WriteText(file, "new");
 }
 
 TEST_F(TextFileTest, PreserveWithoutAFileKeepsNothing) {
@@ -938,7 +917,7 @@ TEST_F(TextFileTest, PreserveWithoutAFileKeepsNothing) {
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
     EXPECT_EQ(SaveText(file, "new\r\n"), 0);
-    EXPECT_FALSE(file.PreservePending());
+    EXPECT_EQ(SaveText(file, "newer\r\n"), 0);  // the request was used up
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -953,7 +932,6 @@ TEST_F(TextFileTest, FailingCopyFailsTheRewriteAndKeepsTheRequest) {
         guard.Calls().Write = &Write;
         EXPECT_EQ(SaveText(file, "new\r\n"), 112);
     }
-    EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     EXPECT_EQ(SaveText(file, "new\r\n"), 0);
@@ -968,10 +946,11 @@ TEST_F(TextFileTest, UnreadableFileCannotBePreserved) {
     file.Assign(Goods());
     file.PreserveOnNextRewrite();
     EXPECT_EQ(SaveText(file, "new\r\n"), 5);
-    EXPECT_TRUE(file.PreservePending());
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);  // the request stayed
+    EXPECT_EQ(ReadBytes(Goods() + ".bak"), "old\r\n");
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ private:
         TTextFile file;
         file.Assign(FGoodsPath);
         file.Reset();
-        while (!file.Eof()) file.ReadLn();
+        for (std::string line; !file.Eof();) file.ReadLineLn(line);
         file.Close();
         if (const int code = file.IOResult())
             Fault("kill " + std::to_string(FKills) + ": the start failed, code " + std::to_string(code));

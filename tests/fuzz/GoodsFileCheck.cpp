@@ -11,6 +11,7 @@
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "FileSys.h"
 #include "Goods.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
@@ -273,7 +274,8 @@ public:
         file.Assign(FGoodsPath);
         TGoods goods;
         const std::string message = Load(goods, file);
-        if (file.IsOpen()) return "the file is still open after the load";
+        file.Eof();  // a closed file refuses the read with a code of its own
+        if (file.IOResult() != filesys::kCodeFileNotOpen) return "the file is still open after the load";
 
         const TExpectedLoad expected = ReadAsTheRulesSay(FBytes);
         if (message != expected.Message) {

@@ -14,6 +14,7 @@
 #include "FileSys.h"
 #include "Journal.h"
 #include "TextFile.h"
+#include "TextFileTesting.h"
 
 namespace hot_journal {
 
@@ -31,8 +32,7 @@ inline bool LeaveTorn(const std::string& path, const std::string& torn) {
         TTextFile file;
         file.Assign(path);
         file.Rewrite();
-        file.Write(torn);
-        file.Flush();
+        text_file_testing::WriteText(file, torn);
         std::_Exit(file.IOResult());
     }
     int status = 0;

@@ -1,20 +1,53 @@
-// The text file's tests' way of saving: a whole new content through a text
-// file bound to its path, as a save of goods makes it.
+// The text file's tests' way of writing and reading through a text file:
+// by the calls a save and a load of goods make.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "FileSys.h"
 #include "TextFile.h"
 
 namespace text_file_testing {
 
+// Writes the text into the file open for writing, in the pieces the save
+// of goods hands over; the codes stay recorded.
+inline void WriteText(TTextFile& file, std::string_view text) {
+    do {
+        std::size_t untilHandOn = 0;
+        char* const room = file.WriteRoom(text.size(), untilHandOn);
+        if (room == nullptr) return;
+        const std::size_t piece = std::min(text.size(), std::max<std::size_t>(untilHandOn, 1));
+        std::memcpy(room, text.data(), piece);
+        file.Written(room + piece);
+        text.remove_prefix(piece);
+    } while (!text.empty());
+}
+
 // Rewrites the file with the text and closes it; the error code.
 inline int SaveText(TTextFile& file, std::string_view text) {
     file.Rewrite();
-    file.Write(text);
-    file.Flush();
+    WriteText(file, text);
     file.Close();
     return file.IOResult();
+}
+
+// The lines of the file open for reading, from where it stands to the end
+// of its data.
+inline std::vector<std::string> ReadLines(TTextFile& file) {
+    std::vector<std::string> lines;
+    while (!file.Eof()) file.ReadLineLn(lines.emplace_back());
+    return lines;
+}
+
+// Whether the file is closed: a read of a closed file is refused with its
+// own code. Takes the code, which must not be pending.
+inline bool IsClosed(TTextFile& file) {
+    file.Eof();
+    return file.IOResult() == filesys::kCodeFileNotOpen;
 }
 
 }  // namespace text_file_testing
