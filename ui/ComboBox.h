@@ -29,12 +29,9 @@ public:
     // an entry's) selects none and empties the text.
     void SetItemIndex(int index);
 
-    // Appends an entry at the end of the list.
+    // Appends an entry at the end of the list, selecting none.
     void AddItem(const QString& text);
-    int ItemHeight() const noexcept { return FItemHeight; }
-    void SetItemHeight(int height) noexcept { FItemHeight = height; }
-
-    QString Text() const;
+    // Shows the text with no entry selected.
     void SetText(const QString& text);
 
 protected:
@@ -43,10 +40,7 @@ protected:
 private:
     bool AutoComplete(const QString& typed);
     void Backspace();
-    // The text, with no entry selected, none current in the list either.
-    void ShowUnselected(const QString& text);
     int FindPrefix(const QString& prefix) const;
 
     int FItemIndex = -1;
-    int FItemHeight = 18;
 };

@@ -25,8 +25,6 @@ public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
     void SetRange(std::int32_t minValue, std::int32_t maxValue);
-    std::int32_t MinValue() const noexcept { return FMinValue; }
-    std::int32_t MaxValue() const noexcept { return FMaxValue; }
 
     std::int32_t Value() const;
     void SetValue(std::int64_t value);
@@ -34,8 +32,6 @@ public:
     QString Text() const;
     // Sets the text as it is, without limiting it.
     void SetText(const QString& text);
-    // The field's edit line.
-    QLineEdit* Editor() const { return lineEdit(); }
 
     void stepBy(int steps) override;
 
