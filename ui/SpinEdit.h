@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include <QAbstractSpinBox>
-#include <QLineEdit>
 
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
