@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "CaseFold.h"
-
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -22,7 +20,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
 
 void TComboBox::SetItemIndex(int index) {
     if (index < 0 || index >= count()) {
-        ShowUnselected(QString());
+        SetText(QString());
         return;
     }
     setCurrentIndex(index);
@@ -31,26 +29,23 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 void TComboBox::AddItem(const QString& text) {
-    const QString shown = Text();
+    const QString shown = currentText();
     addItem(text);
-    setItemData(count() - 1, QSize(0, FItemHeight), Qt::SizeHintRole);
+    setItemData(count() - 1, QSize(0, 18), Qt::SizeHintRole);  // the designed item height
     // Qt makes the first entry current and shows its text.
-    ShowUnselected(shown);
+    SetText(shown);
 }
 
-void TComboBox::ShowUnselected(const QString& text) {
+// None current in the list either.
+void TComboBox::SetText(const QString& text) {
     setCurrentIndex(-1);
     lineEdit()->setText(text);
     FItemIndex = -1;
 }
 
-QString TComboBox::Text() const { return lineEdit()->text(); }
-
-void TComboBox::SetText(const QString& text) { ShowUnselected(text); }
-
 int TComboBox::FindPrefix(const QString& prefix) const {
     for (int i = 0; i < count(); ++i)
-        if (StartsWithIgnoringCase(itemText(i), prefix)) return i;
+        if (itemText(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
     return -1;
 }
 

@@ -1,19 +1,9 @@
-// An editable combo box with a drop-down list whose selected entry is
-// tracked apart from its text, with auto-completion against the list:
-//
-// - ItemIndex is the entry the user chose (from the list, with the Up and
-//   Down keys or by auto-completion), or -1. Setting the text from code
-//   selects no entry, even when the text equals one; any other change of
-//   the text by hand clears the selection.
-// - Typing a character looks up the text before the highlighted part
-//   followed by that character as the beginning of an entry, letter case
-//   ignored, first entry in list order. When one is found it is selected
-//   and the text becomes the looked-up text followed by the rest of the
-//   entry, that rest highlighted; otherwise the character is typed.
-// - Backspace deletes the highlighted part, or else the character before
-//   the caret, and leaves no entry selected.
-// - Enter does nothing and Esc goes to the form, except while the list is
-//   dropped down, where both only close it.
+// An editable combo box whose selected entry (ItemIndex) is the user's choice, kept apart from its text:
+// choosing from the list, Up and Down, or auto-completion select an entry; any other change of the text by
+// hand, and setting it from code, selects none. A typed character completes the text before the highlight
+// to the first entry it begins, letter case ignored, the rest of the entry highlighted. Backspace deletes
+// the highlight or the character before the caret. Enter does nothing and Esc goes to the form, except
+// while the list is dropped down, where both only close it.
 #pragma once
 
 #include <QComboBox>
@@ -29,12 +19,9 @@ public:
     // an entry's) selects none and empties the text.
     void SetItemIndex(int index);
 
-    // Appends an entry at the end of the list.
+    // Appends an entry at the end of the list, selecting none.
     void AddItem(const QString& text);
-    int ItemHeight() const noexcept { return FItemHeight; }
-    void SetItemHeight(int height) noexcept { FItemHeight = height; }
-
-    QString Text() const;
+    // Shows the text with no entry selected.
     void SetText(const QString& text);
 
 protected:
@@ -43,10 +30,7 @@ protected:
 private:
     bool AutoComplete(const QString& typed);
     void Backspace();
-    // The text, with no entry selected, none current in the list either.
-    void ShowUnselected(const QString& text);
     int FindPrefix(const QString& prefix) const;
 
     int FItemIndex = -1;
-    int FItemHeight = 18;
 };

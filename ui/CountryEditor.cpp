@@ -4,42 +4,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "CaseFold.h"
 #include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "Fonts.h"
 #include "Good.h"
+#include "Guard.h"
 #include "ListBox.h"
-#include "MessageBox.h"
-#include "StorableText.h"
 
-TEditCountryDialog::TEditCountryDialog(QWidget* owner) : TModalForm(owner) {
-    setObjectName(QStringLiteral("EditCountryDialog"));
-    SetUpWindow(QStringLiteral("Редактор стран"), QRect(383, 189, 238, 117), 13);
-    BuildControls();
-}
+TEditCountryDialog::TEditCountryDialog(QWidget* owner)
+    : TModalForm(owner, "EditCountryDialog", QStringLiteral("Редактор стран"), QRect(383, 189, 238, 117), 13) {
+    Label1 = Place(new QLabel(QStringLiteral("Введите название страны"), this), "Label1", QRect(16, 16, 155, 16));
+    Edit1 = Place(new QLineEdit(this), "Edit1", QRect(16, 40, 209, 24));
+    BtnSave = AddButton(QStringLiteral("Сохранить"), "BtnSave", QRect(16, 80, 105, 25));
+    BtnCancel = AddButton(QStringLiteral("Отмена"), "BtnCancel", QRect(120, 80, 105, 25));
+    FitLabelText(Label1, 209);  // the caption may use the width of the field below, which it names
+    Label1->setBuddy(Edit1);
 
-void TEditCountryDialog::BuildControls() {
-    Label1 = new QLabel(QStringLiteral("Введите название страны"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 16, 155, 16);
-    FitLabelText(Label1, 209);  // the caption may use the width of the field below
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(16, 40, 209, 24);
-    Label1->setBuddy(Edit1);  // the caption names the field for a screen reader
-    BtnSave = new QPushButton(QStringLiteral("Сохранить"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnSave->setGeometry(16, 80, 105, 25);
-    BtnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setGeometry(120, 80, 105, 25);
-
-    BindButton(BtnSave, mrOk, [this] { BtnSaveClick(); });
-    BindButton(BtnCancel, mrCancel);
-    SetCancelButton(BtnCancel);
+    ConnectGuarded(BtnSave, &QPushButton::clicked, this, &TEditCountryDialog::BtnSaveClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TModalForm::reject);
 
     setTabOrder(Edit1, BtnSave);
     setTabOrder(BtnSave, BtnCancel);
@@ -53,7 +37,7 @@ void TEditCountryDialog::Setup(const TListBox* countries) {
 
 int TEditCountryDialog::FindCountry(const QString& name) const {
     for (int i = 0; i < FCountries->Count(); ++i)
-        if (SameTextIgnoringCase(ToQt(FCountries->Item(i)), name)) return i;
+        if (ToQt(FCountries->Item(i)).compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -64,8 +48,8 @@ void TEditCountryDialog::BtnSaveClick() {
         const int found = FindCountry(Edit1->text());
         // Saving an entry under its own name, in any letter case, is fine.
         if (found >= 0 && found != FCountries->ItemIndex()) throw Exception(cp1251::FromUtf8("Страна уже добавлена!"));
+        done(mrOk);
     } catch (const Exception& error) {
         ShowErrorBox(this, QStringLiteral("Ошибка ввода"), MessageOf(error));
-        SetModalResult(mrNone);
     }
 }

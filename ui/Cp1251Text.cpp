@@ -1,6 +1,7 @@
 #include "Cp1251Text.h"
 
 #include "Cp1251.h"
+#include "Errors.h"
 
 QString ToQt(std::string_view bytes) {
     const auto& table = cp1251::Table();
@@ -20,4 +21,12 @@ std::optional<std::string> FromQt(const QString& text) {
         bytes += static_cast<char>(*byte);
     }
     return bytes;
+}
+
+std::string StorableText(const QString& text) {
+    const auto bytes = FromQt(text);
+    // Refused also at the ends, where the name rule would trim them: what is stored is what was typed.
+    if (!bytes || bytes->find_first_of(std::string_view("\n\r\x1a", 3)) != std::string::npos)
+        throw Exception(cp1251::FromUtf8("Недопустимый символ!"));
+    return *bytes;
 }

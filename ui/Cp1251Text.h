@@ -1,7 +1,5 @@
-// The one place where the register's code page 1251 bytes meet Qt's
-// Unicode strings. Lossless for all 256 byte values: 0x98, which the code
-// page leaves unassigned, travels as U+0098 (Qt 6.4's own converter does
-// the same).
+// The one place where the register's code page 1251 bytes meet Qt's Unicode strings.
+// Lossless for all 256 byte values: the unassigned 0x98 travels as U+0098, as in Qt's own converter.
 #pragma once
 
 #include <optional>
@@ -12,6 +10,9 @@
 
 QString ToQt(std::string_view bytes);
 
-// The bytes of a text, or nothing when it holds a character that code page
-// 1251 cannot represent.
+// Nothing when the text holds a character that code page 1251 cannot represent.
 std::optional<std::string> FromQt(const QString& text);
+
+// A field's text on its way into the register; raises "Недопустимый символ!" for what the goods
+// file cannot hold as typed: a character outside the code page, a line end or the end-of-file byte 26.
+std::string StorableText(const QString& text);

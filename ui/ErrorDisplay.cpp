@@ -3,10 +3,17 @@
 #include <new>
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include "Cp1251Text.h"
 #include "Errors.h"
-#include "MessageBox.h"
+
+void ShowErrorBox(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
 
 void ShowDefaultError(const QString& message) {
     ShowErrorBox(QApplication::activeWindow(), QCoreApplication::applicationName(), message);

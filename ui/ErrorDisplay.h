@@ -1,15 +1,18 @@
-// The application's default display for an error that escapes an event
-// handler: the error's message in an error box whose caption is the
-// application's title (Qt's default: the executable's name).
+// How errors reach the user: modal error boxes with one OK button.
 #pragma once
 
 #include <exception>
 
 #include <QString>
 
+class QWidget;
+
+// Returns once the user has pressed OK; the box's object name "ErrorBox" lets tests find it.
+void ShowErrorBox(QWidget* parent, const QString& caption, const QString& text);
+
+// For an error that escapes an event handler: captioned with the application's name.
 void ShowDefaultError(const QString& message);
 
-// The message of an error as the user is to read it: the register's own
-// errors carry code page 1251 bytes; memory run out, whatever threw it,
+// The register's own errors carry code page 1251 bytes; memory run out, whatever threw it,
 // reads "Недостаточно памяти.".
 QString MessageOf(const std::exception& error);

@@ -1,17 +1,14 @@
-// Fonts given the way the forms were designed: a face and a character
-// height in pixels.
+// Fonts as the forms were designed: a face and a character height in pixels.
 #pragma once
 
 #include <QFont>
 #include <QString>
 
-// The face when the system has it, otherwise the system's sans-serif face
-// a little condensed, at the given character height in pixels, regular.
+// The face when the system has it, otherwise the system's sans-serif face a little condensed; regular.
 QFont PixelFont(const QString& family, int pixelHeight);
 
 class QLabel;
 
-// Gives a label the given width and narrows its font until the text fits
-// it: the forms were laid out for a narrower face than most systems have,
-// and a caption must not be cut off or run under the control beside it.
+// Gives a label the width and narrows its font until the text fits: the forms were laid out for a
+// narrower face than most systems have, and a caption must not run under the control beside it.
 void FitLabelText(QLabel* label, int width);

@@ -30,13 +30,8 @@ void TListBox::SetItem(int index, std::string_view text) {
 
 void TListBox::AddItem(std::string_view text) {
     auto* entry = new QListWidgetItem(ToQt(text));
-    entry->setSizeHint(QSize(0, FItemHeight));
+    entry->setSizeHint(QSize(0, 18));  // the designed item height
     addItem(entry);
-}
-
-void TListBox::DeleteItem(int index) {
-    CheckIndex(index);
-    delete takeItem(index);
 }
 
 int TListBox::ItemIndex() const {
@@ -52,11 +47,6 @@ void TListBox::SetItemIndex(int index) {
     }
     CheckIndex(index);
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-}
-
-void TListBox::SetItemHeight(int height) {
-    FItemHeight = height;
-    for (int i = 0; i < count(); ++i) item(i)->setSizeHint(QSize(0, height));
 }
 
 // A click on an entry selects it and raises Click; a click beside the

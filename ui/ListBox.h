@@ -19,15 +19,10 @@ public:
     std::string Item(int index) const;
     void SetItem(int index, std::string_view text);
     void AddItem(std::string_view text);
-    void DeleteItem(int index);
-    void Clear() { clear(); }
 
     // The selected entry, or -1 when none is.
     int ItemIndex() const;
     void SetItemIndex(int index);
-
-    int ItemHeight() const noexcept { return FItemHeight; }
-    void SetItemHeight(int height);
 
 signals:
     void Click();
@@ -39,6 +34,4 @@ protected:
 
 private:
     void CheckIndex(int index) const;
-
-    int FItemHeight = 18;
 };

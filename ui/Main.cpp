@@ -3,37 +3,34 @@
 #include <algorithm>
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Anchors.h"
-#include "Button.h"
 #include "CountryEditor.h"
-#include "Cp1251.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
 #include "GoodEditor.h"
-#include "Goods.h"
 #include "GoodsTable.h"
 #include "Guard.h"
 #include "ListBox.h"
-#include "MessageBox.h"
-#include "StorableText.h"
 #include "StringGrid.h"
 
 namespace {
 
-// The window as designed: client area, position of the frame on the screen.
+// The client area the layout was designed for.
 constexpr QSize kClientSize(930, 336);
-constexpr QPoint kScreenPosition(176, 221);
-constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
-constexpr Qt::Edges kAllEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect rect) {
-    auto* button = new TButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    auto* button = Named(new QPushButton(caption, parent), name);
     button->setGeometry(rect);
     return button;
 }
@@ -44,12 +41,9 @@ TWindow::TWindow(QWidget* parent) : QWidget(parent) {
     BuildControls();
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
-    // FormCreate creates the collection; the window never runs without one.
-    if (!FGoods) FGoods = std::make_unique<TGoods>(0);
 }
 
-// The grid and its table go first: they read the register, which the
-// window's members free before Qt deletes the window's children.
+// The grid and its table go first: they read the register, which members free before Qt deletes children.
 TWindow::~TWindow() { delete StringGrid1; }
 
 void TWindow::BuildControls() {
@@ -57,64 +51,65 @@ void TWindow::BuildControls() {
     setWindowTitle(QStringLiteral("Закромник"));
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16));
     resize(kClientSize);
-    move(kScreenPosition);
-    FAnchors = new TAnchors(this, kClientSize);
+    move(176, 221);
 
-    Label1 = new QLabel(QStringLiteral("Товары"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    // Labels take the size of their text, at least the designed one.
-    FAnchors->Place(Label1, {8, 16, std::max(56, Label1->sizeHint().width()), 18}, kLeftTop);
-
-    StringGrid1 = new TStringGrid(this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    Label1 = Named(new QLabel(QStringLiteral("Товары"), this), "Label1");
+    StringGrid1 = Named(new TStringGrid(this), "StringGrid1");
     FGoodsTable = new TGoodsTable(StringGrid1);
     StringGrid1->setModel(FGoodsTable);
-    StringGrid1->SetDefaultRowHeight(24);
-    FAnchors->Place(StringGrid1, {8, 40, 579, 288}, kAllEdges);
+    ListBox1 = Named(new TListBox(this), "ListBox1");
+    Label2 = Named(new QLabel(QStringLiteral("Страны"), this), "Label2");
 
-    ListBox1 = new TListBox(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->SetItemHeight(18);
-    FAnchors->Place(ListBox1, {594, 40, 185, 288}, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-
-    Label2 = new QLabel(QStringLiteral("Страны"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    FAnchors->Place(Label2, {594, 16, std::max(57, Label2->sizeHint().width()), Label2->sizeHint().height()},
-                    Qt::TopEdge | Qt::RightEdge);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Товары"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    FAnchors->Place(GroupBox1, {784, 32, 145, 161}, Qt::TopEdge | Qt::RightEdge);
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("Товары"), this), "GroupBox1");
     BtnGoodAdd = MakeButton(GroupBox1, "BtnGoodAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
     BtnGoodEdit = MakeButton(GroupBox1, "BtnGoodEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
     BtnGoodDelete = MakeButton(GroupBox1, "BtnGoodDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
     BtnGoodSort = MakeButton(GroupBox1, "BtnGoodSort", QStringLiteral("Сортировать"), {8, 120, 129, 25});
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Страны"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    FAnchors->Place(GroupBox2, {785, 200, 145, 125}, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Страны"), this), "GroupBox2");
     BtnCountryAdd = MakeButton(GroupBox2, "BtnCountryAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
     BtnCountryEdit = MakeButton(GroupBox2, "BtnCountryEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
     BtnCountryDelete = MakeButton(GroupBox2, "BtnCountryDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
+    PlaceControls();
+    EnableGoodButtons(false);
+    EnableCountryButtons(false);
 
-    BtnGoodEdit->setEnabled(false);
-    BtnGoodDelete->setEnabled(false);
-    BtnCountryEdit->setEnabled(false);
-    BtnCountryDelete->setEnabled(false);
-
-    // The captions above the grid and the list belong to them; a screen
-    // reader takes an item view's name only from its accessible name. With
-    // no '&' in the captions, nothing on screen changes.
+    // A screen reader takes an item view's name only from its accessible name.
     Label1->setBuddy(StringGrid1);
     Label2->setBuddy(ListBox1);
     StringGrid1->setAccessibleName(Label1->text());
     ListBox1->setAccessibleName(Label2->text());
 
-    // Tab order: the grid, the list, then the buttons group by group.
     QWidget* const order[] = {StringGrid1, ListBox1,      BtnGoodAdd,     BtnGoodEdit,     BtnGoodDelete,
                               BtnGoodSort, BtnCountryAdd, BtnCountryEdit, BtnCountryDelete};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     StringGrid1->setFocus();
+}
+
+// The designed places; what is anchored right moves with the window, what is anchored to both sides stretches.
+// Labels take the size of their text, at least the designed one.
+void TWindow::PlaceControls() {
+    const int dx = width() - kClientSize.width();
+    const int dy = height() - kClientSize.height();
+    Label1->setGeometry(8, 16, std::max(56, Label1->sizeHint().width()), 18);
+    StringGrid1->setGeometry(8, 40, std::max(0, 579 + dx), std::max(0, 288 + dy));
+    ListBox1->setGeometry(594 + dx, 40, 185, std::max(0, 288 + dy));
+    Label2->setGeometry(594 + dx, 16, std::max(57, Label2->sizeHint().width()), Label2->sizeHint().height());
+    GroupBox1->setGeometry(784 + dx, 32, 145, 161);
+    GroupBox2->setGeometry(785 + dx, 200, 145, std::max(0, 125 + dy));
+}
+
+void TWindow::resizeEvent(QResizeEvent*) { PlaceControls(); }
+
+// Enter on a focused button presses it, once however long it is held, as Space does.
+void TWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || button == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) button->click();
 }
 
 void TWindow::ConnectHandlers() {
@@ -129,49 +124,49 @@ void TWindow::ConnectHandlers() {
     ConnectGuarded(BtnCountryEdit, &QPushButton::clicked, this, &TWindow::BtnCountryEditClick);
 }
 
-void TWindow::ShowError(const QString& message) { ShowErrorBox(this, QStringLiteral("Ошибка"), message); }
+void TWindow::EnableGoodButtons(bool enabled) {
+    BtnGoodEdit->setEnabled(enabled);
+    BtnGoodDelete->setEnabled(enabled);
+}
+
+void TWindow::EnableCountryButtons(bool enabled) {
+    BtnCountryEdit->setEnabled(enabled);
+    BtnCountryDelete->setEnabled(enabled);
+}
 
 void TWindow::FormCreate() {
     try {
-        StringGrid1->SetColWidths(0, 200);
-        StringGrid1->SetColWidths(1, 200);
-        StringGrid1->SetColWidths(2, 100);
-        StringGrid1->SetRowCells(
-            0, {cp1251::FromUtf8("Наименование"), cp1251::FromUtf8("Страна-импортёр"), cp1251::FromUtf8("Количество")});
+        StringGrid1->setColumnWidth(0, 200);
+        StringGrid1->setColumnWidth(1, 200);
+        StringGrid1->setColumnWidth(2, 100);
         FGoodsFile.Assign("goods.txt");
-        FGoods = std::make_unique<TGoods>(0);
-        FGoods->LoadFromFile(FGoodsFile);
+        FGoods.LoadFromFile(FGoodsFile);
         ShowGoods();
         ShowCountries();
     } catch (const std::exception& error) {
-        ShowError(MessageOf(error));
+        ShowErrorBox(this, QStringLiteral("Ошибка"), MessageOf(error));
     }
 }
 
 void TWindow::ShowGoods() {
     try {
-        // The rows come from the collection when the grid paints them; the
-        // last one is empty and stands for no good.
-        FGoodsTable->Show(*FGoods);
+        FGoodsTable->Show(FGoods);
         StringGrid1->SetRow(StringGrid1->RowCount() - 1);
-        BtnGoodEdit->setEnabled(false);
-        BtnGoodDelete->setEnabled(false);
+        EnableGoodButtons(false);
     } catch (const std::exception& error) {
-        // The buttons follow the row the refill left current.
-        const bool onGood = StringGrid1->Row() < StringGrid1->RowCount() - 1;
-        BtnGoodEdit->setEnabled(onGood);
-        BtnGoodDelete->setEnabled(onGood);
-        ShowError(MessageOf(error));
+        EnableGoodButtons(StringGrid1->Row() < StringGrid1->RowCount() - 1);  // as the refill left the current row
+        ShowErrorBox(this, QStringLiteral("Ошибка"), MessageOf(error));
     }
 }
 
 void TWindow::ShowCountries() {
-    for (const std::string& country : FGoods->GetCountries()) ListBox1->AddItem(country);
+    for (const std::string& country : FGoods.GetCountries()) ListBox1->AddItem(country);
 }
 
+// The grid is refilled also when the save fails, so that its rows never stand for goods the register lost.
 void TWindow::SaveAndShowGoods() {
     try {
-        FGoods->SaveToFile(FGoodsFile);
+        FGoods.SaveToFile(FGoodsFile);
     } catch (...) {
         ShowGoods();
         throw;
@@ -179,71 +174,56 @@ void TWindow::SaveAndShowGoods() {
     ShowGoods();
 }
 
-void TWindow::StringGrid1SelectCell(int, int ARow, bool&) {
-    const bool onGood = ARow < StringGrid1->RowCount() - 1;
-    BtnGoodEdit->setEnabled(onGood);
-    BtnGoodDelete->setEnabled(onGood);
-}
+void TWindow::StringGrid1SelectCell(int, int ARow, bool&) { EnableGoodButtons(ARow < StringGrid1->RowCount() - 1); }
 
-void TWindow::ListBox1Click() {
-    BtnCountryEdit->setEnabled(true);
-    BtnCountryDelete->setEnabled(true);
-}
+void TWindow::ListBox1Click() { EnableCountryButtons(true); }
 
 void TWindow::BtnCountryDeleteClick() {
-    const int selected = ListBox1->ItemIndex();
-    if (selected >= 0) ListBox1->DeleteItem(selected);
+    if (const int selected = ListBox1->ItemIndex(); selected >= 0) delete ListBox1->takeItem(selected);
     ListBox1->SetItemIndex(-1);
-    BtnCountryEdit->setEnabled(false);
-    BtnCountryDelete->setEnabled(false);
+    EnableCountryButtons(false);
 }
 
 void TWindow::BtnGoodDeleteClick() {
-    FGoods->Delete(StringGrid1->Row());
+    FGoods.Delete(StringGrid1->Row());
     SaveAndShowGoods();
 }
 
 void TWindow::BtnGoodSortClick() {
-    FGoods->SortByCountry();
+    FGoods.SortByCountry();
     SaveAndShowGoods();
 }
 
-// The dialog commands. Each dialog is the window's child for as long as
-// its command runs, and is destroyed when the command ends, also when an
-// error leaves it early.
-
 void TWindow::BtnGoodAddClick() {
     StringGrid1->SetRow(StringGrid1->RowCount() - 1);
-    BtnGoodEdit->setEnabled(false);
-    BtnGoodDelete->setEnabled(false);
+    EnableGoodButtons(false);
     TGoodEditDialog dialog(this);
     dialog.Setup(nullptr, ListBox1);
-    if (dialog.ShowModal() != TModalForm::mrOk) return;
-    FGoods->Add(dialog.MakeGood());
+    if (dialog.exec() != TModalForm::mrOk) return;
+    FGoods.Add(dialog.MakeGood());
     SaveAndShowGoods();
 }
 
 void TWindow::BtnGoodEditClick() {
     TGoodEditDialog dialog(this);
-    dialog.Setup(&FGoods->Get(StringGrid1->Row()), ListBox1);
-    if (dialog.ShowModal() != TModalForm::mrOk) return;
-    FGoods->Put(StringGrid1->Row(), dialog.MakeGood());
+    dialog.Setup(&FGoods.Get(StringGrid1->Row()), ListBox1);
+    if (dialog.exec() != TModalForm::mrOk) return;
+    FGoods.Put(StringGrid1->Row(), dialog.MakeGood());
     SaveAndShowGoods();
 }
 
 void TWindow::BtnCountryAddClick() {
     ListBox1->SetItemIndex(-1);
-    BtnCountryEdit->setEnabled(false);
-    BtnCountryDelete->setEnabled(false);
+    EnableCountryButtons(false);
     TEditCountryDialog dialog(this);
     dialog.Setup(ListBox1);
-    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    if (dialog.exec() != TModalForm::mrOk) return;
     ListBox1->AddItem(StorableText(dialog.Edit1->text()));
 }
 
 void TWindow::BtnCountryEditClick() {
     TEditCountryDialog dialog(this);
     dialog.Setup(ListBox1);
-    if (dialog.ShowModal() != TModalForm::mrOk) return;
+    if (dialog.exec() != TModalForm::mrOk) return;
     ListBox1->SetItem(ListBox1->ItemIndex(), StorableText(dialog.Edit1->text()));
 }

@@ -1,20 +1,16 @@
-// The main window: the goods grid, the country list and the buttons that
-// change them. The window owns the register (FGoods) and the goods file
-// bound to "goods.txt" in the current folder (FGoodsFile), loads it while
-// it is created and rewrites it after every change to the goods.
+// The main window: the goods grid, the country list and the buttons that change them. It owns the
+// register and its file "goods.txt" in the current folder, loads it while it is created and rewrites it
+// after every change to the goods.
 #pragma once
-
-#include <memory>
 
 #include <QWidget>
 
+#include "Goods.h"
 #include "TextFile.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TAnchors;
-class TGoods;
 class TGoodsTable;
 class TListBox;
 class TStringGrid;
@@ -23,8 +19,7 @@ class TWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the controls and runs FormCreate: a failure to load is shown
-    // before the window is.
+    // Runs FormCreate: a failure to load is shown before the window is.
     explicit TWindow(QWidget* parent = nullptr);
     ~TWindow() override;
 
@@ -43,8 +38,7 @@ public:
     QPushButton* BtnCountryEdit;
     QPushButton* BtnCountryDelete;
 
-    // Event handlers. Each runs behind the guard: an error that escapes one
-    // goes to the application's default error display.
+    // Event handlers; an error that escapes one goes to the default error box.
     void FormCreate();
     void BtnCountryAddClick();
     void BtnCountryEditClick();
@@ -56,29 +50,27 @@ public:
     void BtnGoodDeleteClick();
     void BtnGoodSortClick();
 
-    // Refills the grid from FGoods: a row for every good (read from the
-    // collection as the grid paints it, not copied), the empty last row
-    // current, BtnGoodEdit and BtnGoodDelete disabled. Shows its own errors
-    // in the "Ошибка" box.
+    // Refills the grid from the register with the empty last row current; shows its own errors.
     void ShowGoods();
 
     // The register and its file, for the commands and for tests.
-    TGoods& Goods() noexcept { return *FGoods; }
+    TGoods& Goods() noexcept { return FGoods; }
     TTextFile& GoodsFile() noexcept { return FGoodsFile; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
+    void PlaceControls();
     void ConnectHandlers();
     void ShowCountries();
-    // Rewrites "goods.txt" from FGoods, then refills the grid; the grid is
-    // refilled also when the save fails, whose error then goes on to the
-    // caller, so the rows never stand for goods the collection lost. Every
-    // command that changes the goods ends with it.
     void SaveAndShowGoods();
-    void ShowError(const QString& message);
+    void EnableGoodButtons(bool enabled);
+    void EnableCountryButtons(bool enabled);
 
-    TAnchors* FAnchors;
     TGoodsTable* FGoodsTable;  // the grid's rows, owned by the grid
     TTextFile FGoodsFile;
-    std::unique_ptr<TGoods> FGoods;
+    TGoods FGoods{0};
 };

@@ -1,18 +1,7 @@
-// A dialog shown modally that ends with a modal result, the way the
-// register's forms expect:
-//
-// - A button bound with BindButton carries a modal result. Pressing it
-//   sets the form's modal result to that value first, then runs the
-//   button's handler; the handler may set the result back to mrNone to keep
-//   the form open. The modal display ends when the result is not mrNone
-//   once the handler has returned.
-// - The close box and Esc give mrCancel (Esc presses the cancel button when
-//   one is set).
-// - There is no default button: Enter presses only a button that has the
-//   focus, and does nothing anywhere else.
+// A dialog shown modally with exec() that ends with a modal result: a save button's handler calls
+// done(mrOk) once it has taken the input, and the cancel button, Esc and the close box give mrCancel.
+// There is no default button: Enter presses only a button that has the focus.
 #pragma once
-
-#include <functional>
 
 #include <QDialog>
 
@@ -26,35 +15,21 @@ public:
     static constexpr int mrOk = 1;
     static constexpr int mrCancel = 2;
 
-    explicit TModalForm(QWidget* owner);
+    // A fixed client size at the designed place on the screen, a caption bar with the close box only,
+    // and the designed font height.
+    TModalForm(QWidget* owner, const char* name, const QString& caption, QRect screenGeometry, int fontPixelHeight);
 
-    // Shows the form modally and returns its modal result.
-    int ShowModal();
-
-    int ModalResult() const noexcept { return FModalResult; }
-    void SetModalResult(int result) noexcept { FModalResult = result; }
-
-    // Qt's "reject": the close box and Esc without a cancel button.
     void reject() override;
 
 protected:
-    // Gives the button its modal result and optional click handler, and
-    // turns off Qt's default-button behaviour for it.
-    void BindButton(QPushButton* button, int modalResult, std::function<void()> handler = {});
-    // The button that Esc presses.
-    void SetCancelButton(QPushButton* button) noexcept { FCancelButton = button; }
-
-    // Window settings shared by the forms: fixed client size, a caption bar
-    // with the close box only, the designed screen position, and a font of
-    // the given pixel height in "MS Sans Serif" (or a sans-serif face where
-    // that is missing).
-    void SetUpWindow(const QString& caption, QRect screenGeometry, int fontPixelHeight);
+    template <typename Widget>
+    Widget* Place(Widget* widget, const char* name, QRect geometry) {
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(geometry);
+        return widget;
+    }
+    // Never the dialog's default button, which Enter in a field would press.
+    QPushButton* AddButton(const QString& caption, const char* name, QRect geometry);
 
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void ButtonPressed(int modalResult, const std::function<void()>& handler);
-
-    int FModalResult = mrNone;
-    QPushButton* FCancelButton = nullptr;
 };

@@ -1,22 +1,12 @@
-// An integer field with up and down arrows whose text is free: the value
-// is read from the text whenever it is asked for, so the field can hold
-// text that is not a number, or a number outside the range, until the
-// focus leaves it.
-//
-// - Value: the text as a 32-bit signed integer, not limited to the range;
-//   text that does not convert reads as the minimum.
-// - SetValue: limits to the range and writes decimal digits.
-// - Leaving the field replaces a number outside the range by the nearest
-//   bound; text that does not convert stays as it is.
-// - Only digits, "+", "-", the locale's decimal separator and control keys
-//   can be typed; any other character, and Enter, is refused with a beep.
-// - The arrows and the Up and Down keys step by one within the range.
+// An integer field with arrows whose text is free until the focus leaves it. The value is read from the
+// text, not limited to the range, and text that does not convert reads as the minimum; leaving the field
+// brings a number outside the range to the nearest bound. Only digits, signs, the locale's decimal
+// separator and control keys can be typed, others and Enter beep; the arrows and Up and Down step by one.
 #pragma once
 
 #include <cstdint>
 
 #include <QAbstractSpinBox>
-#include <QLineEdit>
 
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
@@ -25,8 +15,6 @@ public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
     void SetRange(std::int32_t minValue, std::int32_t maxValue);
-    std::int32_t MinValue() const noexcept { return FMinValue; }
-    std::int32_t MaxValue() const noexcept { return FMaxValue; }
 
     std::int32_t Value() const;
     void SetValue(std::int64_t value);
@@ -34,8 +22,6 @@ public:
     QString Text() const;
     // Sets the text as it is, without limiting it.
     void SetText(const QString& text);
-    // The field's edit line.
-    QLineEdit* Editor() const { return lineEdit(); }
 
     void stepBy(int steps) override;
 

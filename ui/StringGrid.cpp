@@ -23,8 +23,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     // Down by whole rows, across by pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Every row has the same height and no row is ever measured, so the
-    // row header keeps no more than a size a row, however many there are.
+    // Rows of one height, never measured: the hidden row header keeps no more than a size a row.
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
@@ -44,8 +43,7 @@ void TStringGrid::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
     QTableView::setModel(model);
     if (model == nullptr) return;
-    // Connected after the view's own handlers, so these run once the view
-    // has taken the change in.
+    // After the view's own handlers, so that the view has taken the change in.
     connect(model, &QAbstractItemModel::modelReset, this, &TStringGrid::RowsChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TStringGrid::RowsChanged);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TStringGrid::RowsChanged);
@@ -76,31 +74,6 @@ std::string TStringGrid::Cells(int col, int row) const {
     return *bytes;
 }
 
-void TStringGrid::SetCells(int col, int row, std::string_view text) {
-    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) {
-        throw Exception("Grid index out of range");
-    }
-    const bool kept = row < kFixedRows ? model()->setHeaderData(col, Qt::Horizontal, ToQt(text))
-                                       : model()->setData(model()->index(row - kFixedRows, col), ToQt(text));
-    if (!kept) throw Exception("Grid cell is read-only");
-}
-
-void TStringGrid::SetRowCells(int row, std::initializer_list<std::string_view> cells) {
-    int col = 0;
-    for (const std::string_view text : cells) SetCells(col++, row, text);
-}
-
-int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
-
-void TStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }
-
-int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
-
-void TStringGrid::SetDefaultRowHeight(int height) {
-    verticalHeader()->setDefaultSectionSize(height);
-    horizontalHeader()->setFixedHeight(height);
-}
-
 bool TStringGrid::AskSelect(int row) {
     bool canSelect = true;
     emit SelectCell(0, row, canSelect);
@@ -120,8 +93,6 @@ void TStringGrid::ExtendHighlight(int row) {
     SyncView();
 }
 
-// After the model's rows change the current row and the highlight stay
-// within the grid; a current row that was cut off moves to the new last row.
 void TStringGrid::RowsChanged() {
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
@@ -180,7 +151,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(ev
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
     const int last = RowCount() - 1;
-    const int page = std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1);
+    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
     int row = FRow;
     switch (event->key()) {
         case Qt::Key_Up: row = FRow - 1; break;

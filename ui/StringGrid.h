@@ -1,22 +1,11 @@
-// A grid of texts in the manner of a classic string grid, over QTableView:
-// a fixed header row 0, whole rows highlighted, columns resizable from the
-// header, no editing.
-//
-// The current row (Row) is kept apart from the highlight: a click, an arrow
-// key and Shift with an arrow key move the current row; Shift with a click
-// and dragging with the mouse only extend the highlight. SelectCell is
-// raised before the current row changes, whoever changes it: the user or
-// code setting Row. When the model's rows change, a current row that was
-// cut off moves to the new last row.
-//
-// The rows come from the item model the grid is given (setModel): its
-// horizontal header is grid row 0, its row r - 1 is grid row r. Texts are
-// read and written as code page 1251 bytes, through Cp1251Text.
+// A grid of texts over QTableView in the manner of a classic string grid: the model's header is row 0,
+// model row r - 1 is grid row r; whole rows highlighted, columns resizable from the header, no editing.
+// The current row is kept apart from the highlight: a click, an arrow key and Shift with an arrow key move
+// it; Shift with a click and dragging only extend the highlight. SelectCell comes before the current row
+// changes, whoever changes it; a current row that the model's rows cut off moves to the new last row.
 #pragma once
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include <QTableView>
 
@@ -26,15 +15,13 @@ class TStringGrid : public QTableView {
 public:
     explicit TStringGrid(QWidget* parent = nullptr);
 
-    // Also watches the model's rows: see the class comment.
     void setModel(QAbstractItemModel* model) override;
 
     int ColCount() const;
     // Rows including the header row: the model's rows and one.
     int RowCount() const;
 
-    // The current row, 1 to RowCount - 1. Setting it raises SelectCell when
-    // it changes, scrolls to it and highlights it alone.
+    // The current row, never the header. Setting it scrolls to it and highlights it alone.
     int Row() const noexcept { return FRow; }
     void SetRow(int row);
 
@@ -42,25 +29,11 @@ public:
     int HighlightTop() const noexcept;
     int HighlightBottom() const noexcept;
 
-    // The bytes a cell shows, as the model gives them.
+    // The code page 1251 bytes a cell shows; empty outside the grid.
     std::string Cells(int col, int row) const;
-    // Writes through the model (row 0 as header data); fails when the cell
-    // is outside the grid or the model keeps no such text.
-    void SetCells(int col, int row, std::string_view text);
-    void SetRowCells(int row, std::initializer_list<std::string_view> cells);
-
-    int ColWidths(int col) const;
-    void SetColWidths(int col, int width);
-
-    // The header row, above the rows.
-    const QHeaderView* Header() const { return horizontalHeader(); }
-
-    int DefaultRowHeight() const;
-    void SetDefaultRowHeight(int height);
 
 signals:
-    // Before row ARow becomes current; a handler may clear CanSelect to
-    // keep the current row where it is.
+    // Before row ARow becomes current; a handler may clear CanSelect to keep the current row.
     void SelectCell(int ACol, int ARow, bool& CanSelect);
 
 protected:

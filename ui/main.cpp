@@ -9,8 +9,8 @@
 #include "AppIcon.h"
 #include "DataHome.h"
 #include "EndSignals.h"
+#include "ErrorDisplay.h"
 #include "Main.h"
-#include "MessageBox.h"
 #include "QtTranslation.h"
 #include "RegisterLock.h"
 #include "StandardDescriptors.h"
@@ -38,16 +38,13 @@ void ShowStartError(const QString& text) { ShowErrorBox(nullptr, QStringLiteral(
 
 int main(int argc, char* argv[]) {
     if (!OpenClosedStandardDescriptors()) return 1;
-    // Past a file-size limit a save then fails with EFBIG and says so,
-    // instead of the signal ending the window in the middle of it.
+    // Past a file-size limit a save fails with EFBIG and says so, instead of the signal ending the window.
     std::signal(SIGXFSZ, SIG_IGN);
     const TStartOptions options = ParseStartOptions(argc, argv);
     if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
 
     QApplication application(argc, argv);
-    // The installed desktop entry, and the icon built into the program; the
-    // application's name stays Qt's default, the executable's, as the
-    // caption of its error boxes.
+    // The application's name stays Qt's default, the executable's: the caption of its error boxes.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
     QApplication::setWindowIcon(AppIcon());
     LoadQtTranslation(application);
@@ -61,10 +58,8 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
-    // Taken before the window reads anything, held until the process ends.
-    // A folder that cannot be locked (unreadable, or on a file system
-    // without locks) is used unlocked: the window's own file errors still
-    // tell of any trouble there.
+    // Held until the process ends; a folder that cannot be locked is used unlocked, and the window's own
+    // file errors tell of any trouble there.
     const TRegisterLock lock;
     if (lock.State() == TRegisterLock::TState::HeldElsewhere) {
         ShowStartError(QStringLiteral("Реестр в этой папке уже открыт в другом окне."));

@@ -178,7 +178,7 @@ void TestCountryEditor::save() {
         Click(dialog.BtnSave);
         stayedOpen = dialog.isVisible();
         if (stayedOpen) {
-            QCOMPARE(dialog.ModalResult(), TModalForm::mrNone);
+            QCOMPARE(dialog.result(), TModalForm::mrNone);
             QCOMPARE(dialog.Edit1->text(), fieldAfter);
             Click(dialog.BtnCancel);
         }

@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-#include "CaseFold.h"
 #include "Cp1251Text.h"
 
 namespace {
@@ -36,6 +35,12 @@ std::set<std::pair<int, int>> LetterPairs() {
     };
     pairs.insert(std::begin(others), std::end(others));
     return pairs;
+}
+
+// The comparisons the country editor and the combo box's auto-completion make.
+bool SameTextIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool StartsWithIgnoringCase(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 QString CharOf(int byte) { return ToQt(std::string(1, static_cast<char>(byte))); }

@@ -261,7 +261,7 @@ void TestGoodCommands::editKeepsThePosition() {
         // The edit command leaves the row and the buttons as they were.
         untouched = window.StringGrid1->Row() == 2 && window.BtnGoodEdit->isEnabled();
         QCOMPARE(dialog.Edit1->text(), QStringLiteral("Чай"));
-        QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Индия"));
+        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Индия"));
         QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("0"));
         // Ё lies outside the ranges that change case, and stays upper case.
         FillAndSave(dialog, QStringLiteral("чай ЧЁРНЫЙ "), 0, QStringLiteral("250"));
@@ -303,7 +303,7 @@ void TestGoodCommands::editNeedsACountryChosen() {
     ClickRow(*window.StringGrid1, 3);
     TModalBoxes boxes;
     WhenShown<TGoodEditDialog>([&](TGoodEditDialog& dialog) {
-        QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Бразилия"));
+        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Бразилия"));
         QCOMPARE(dialog.ComboBox1->itemText(0), QStringLiteral("Перу"));
         Click(dialog.BtnSave);
         Retype(dialog.ComboBox1, QStringLiteral("Бразилия"));

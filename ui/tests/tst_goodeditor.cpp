@@ -123,7 +123,7 @@ void TestGoodEditor::layout() {
     auto countries = CountryList({"Германия", "Бразилия"});
     dialog.Setup(nullptr, countries.get());
     QCOMPARE(dialog.Edit1->text(), QString());
-    QCOMPARE(dialog.ComboBox1->Text(), QString());
+    QCOMPARE(dialog.ComboBox1->currentText(), QString());
     QCOMPARE(dialog.ComboBox1->ItemIndex(), -1);
     QCOMPARE(dialog.ComboBox1->count(), 2);
     QCOMPARE(dialog.ComboBox1->itemText(0), QStringLiteral("Германия"));
@@ -207,10 +207,10 @@ void TestGoodEditor::refusals() {
         Retype(dialog.SpinEdit1, QStringLiteral("7"));
         Click(dialog.BtnSave);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.ModalResult(), TModalForm::mrNone);
+        QCOMPARE(dialog.result(), TModalForm::mrNone);
         // Nothing is written back into the fields.
         QCOMPARE(dialog.Edit1->text(), name);
-        QCOMPARE(dialog.ComboBox1->Text(), chooseCountry ? QStringLiteral("Бразилия") : QString());
+        QCOMPARE(dialog.ComboBox1->currentText(), chooseCountry ? QStringLiteral("Бразилия") : QString());
         Click(dialog.BtnCancel);
     });
     QCOMPARE(result, TModalForm::mrCancel);
@@ -281,7 +281,7 @@ void TestGoodEditor::savesNormalisedInputAndKeepsFieldsAsTyped() {
     QCOMPARE(TextsOf(boxes), QStringList());
     QCOMPARE(result, TModalForm::mrOk);
     QCOMPARE(dialog.Edit1->text(), name);
-    QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Бразилия"));
+    QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Бразилия"));
     QCOMPARE(dialog.SpinEdit1->Text(), quantityAfter);
     const auto good = dialog.MakeGood();
     QCOMPARE(Utf8(good.Name()), storedName);
@@ -295,7 +295,7 @@ void TestGoodEditor::editingShowsTheGoodButNeedsACountryChosen() {
     const auto good = GoodOf("Чай", "Индия", 25);
     dialog.Setup(&good, countries.get());
     QCOMPARE(dialog.Edit1->text(), QStringLiteral("Чай"));
-    QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Индия"));
+    QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Индия"));
     QCOMPARE(dialog.ComboBox1->ItemIndex(), -1);
     QCOMPARE(dialog.SpinEdit1->Text(), QStringLiteral("25"));
 
@@ -329,7 +329,7 @@ void TestGoodEditor::editingAGoodWhoseCountryIsNoLongerListed() {
     auto countries = CountryList({"Бразилия", "Индия"});
     const auto good = GoodOf("Рис", "Китай", 3);
     dialog.Setup(&good, countries.get());
-    QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Китай"));
+    QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Китай"));
 
     TModalBoxes boxes;
     const int result = RunModal(dialog, [&] {
@@ -466,7 +466,7 @@ void TestGoodEditor::enterNeverSaves() {
         Press(Qt::Key_Return);
         Press(Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("Бразилия"));
+        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("Бразилия"));
         QCOMPARE(dialog.SpinEdit1->Text(), quantity);
         Click(dialog.BtnCancel);
     });
@@ -582,7 +582,7 @@ void TestGoodEditor::countryTypedWithACharacterOutsideTheCodePage() {
         dialog.ComboBox1->setFocus();
         Type(QStringLiteral("\u212A"));
         QCOMPARE(dialog.ComboBox1->ItemIndex(), 0);
-        QCOMPARE(dialog.ComboBox1->Text(), QStringLiteral("\u212Aenya"));
+        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("\u212Aenya"));
         Click(dialog.BtnSave);  // the empty name first
         dialog.Edit1->setFocus();
         Type(QStringLiteral("Чай"));

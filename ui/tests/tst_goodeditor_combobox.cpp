@@ -66,7 +66,7 @@ private slots:
 void TestComboBox::addingEntriesSelectsNone() {
     TComboWindow w(kEntries);
     QCOMPARE(w.Combo->count(), kEntries.size());
-    QCOMPARE(w.Combo->Text(), QString());
+    QCOMPARE(w.Combo->currentText(), QString());
     QCOMPARE(w.Combo->ItemIndex(), -1);
     QCOMPARE(w.Combo->completer(), nullptr);
     QCOMPARE(w.Combo->insertPolicy(), QComboBox::NoInsert);
@@ -137,7 +137,7 @@ void TestComboBox::typing() {
     TComboWindow w(kEntries);
     QVERIFY(QTest::qWaitForWindowActive(&w.Window));
     Keys(w.Combo, keys);
-    QCOMPARE(w.Combo->Text(), text);
+    QCOMPARE(w.Combo->currentText(), text);
     QCOMPARE(w.Combo->lineEdit()->selectedText(), highlighted);
     QCOMPARE(w.Combo->ItemIndex(), itemIndex);
     if (!highlighted.isEmpty())
@@ -152,7 +152,7 @@ void TestComboBox::typingReplacesOnlyTheHighlightedPart() {
     w.Combo->SetText(QStringLiteral("Гвинея"));
     w.Combo->lineEdit()->setSelection(1, 5);
     Keys(w.Combo, QStringLiteral("р"));
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Грузия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Грузия"));
     QCOMPARE(w.Combo->lineEdit()->selectedText(), QStringLiteral("узия"));
     QCOMPARE(w.Combo->ItemIndex(), 3);
 }
@@ -163,13 +163,13 @@ void TestComboBox::choosingFromTheList() {
     Keys(w.Combo, QStringLiteral("х"));
     ChooseFromList(w.Combo, 2);
     QCOMPARE(w.Combo->ItemIndex(), 2);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Бразилия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Бразилия"));
     // The same entry again, after the selection was lost.
     Keys(w.Combo, QStringLiteral("\b"));
     QCOMPARE(w.Combo->ItemIndex(), -1);
     ChooseFromList(w.Combo, 2);
     QCOMPARE(w.Combo->ItemIndex(), 2);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Бразилия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Бразилия"));
 }
 
 void TestComboBox::upAndDownChooseEntries() {
@@ -177,10 +177,10 @@ void TestComboBox::upAndDownChooseEntries() {
     QVERIFY(QTest::qWaitForWindowActive(&w.Window));
     QTest::keyClick(w.Combo, Qt::Key_Down);
     QCOMPARE(w.Combo->ItemIndex(), 0);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Германия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Германия"));
     QTest::keyClick(w.Combo, Qt::Key_Down);
     QCOMPARE(w.Combo->ItemIndex(), 1);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Гана"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Гана"));
     QTest::keyClick(w.Combo, Qt::Key_Up);
     QCOMPARE(w.Combo->ItemIndex(), 0);
 }
@@ -190,11 +190,11 @@ void TestComboBox::textSetByCodeSelectsNoEntry() {
     Keys(w.Combo, QStringLiteral("г"));
     QCOMPARE(w.Combo->ItemIndex(), 0);
     w.Combo->SetText(QStringLiteral("Бразилия"));
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Бразилия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Бразилия"));
     QCOMPARE(w.Combo->ItemIndex(), -1);
     // Adding an entry keeps the text and selects nothing.
     w.Combo->AddItem(QStringLiteral("Индия"));
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Бразилия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Бразилия"));
     QCOMPARE(w.Combo->ItemIndex(), -1);
 }
 
@@ -207,7 +207,7 @@ void TestComboBox::leavingTheFieldSelectsNothing() {
     QTest::keyClick(w.Combo, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.Other);
     QCOMPARE(w.Combo->ItemIndex(), -1);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Гана"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Гана"));
     w.Combo->setFocus();
     QTest::keyClick(w.Combo, Qt::Key_Return);
     QCOMPARE(w.Combo->ItemIndex(), -1);
@@ -223,13 +223,13 @@ void TestComboBox::otherEditsClearTheSelection() {
     QCOMPARE(w.Combo->ItemIndex(), 1);
     QTest::keyClick(w.Combo, Qt::Key_Home);
     Keys(w.Combo, QStringLiteral("\x7f"));
-    QCOMPARE(w.Combo->Text(), QStringLiteral("ана"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("ана"));
     QCOMPARE(w.Combo->ItemIndex(), -1);
 
     ChooseFromList(w.Combo, 1);
     QTest::keyClick(w.Combo, Qt::Key_End);
     Keys(w.Combo, QStringLiteral("ы"));
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Ганаы"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Ганаы"));
     QCOMPARE(w.Combo->ItemIndex(), -1);
 }
 
@@ -237,10 +237,10 @@ void TestComboBox::itemIndexFromCode() {
     TComboWindow w(kEntries);
     w.Combo->SetItemIndex(3);
     QCOMPARE(w.Combo->ItemIndex(), 3);
-    QCOMPARE(w.Combo->Text(), QStringLiteral("Грузия"));
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Грузия"));
     w.Combo->SetItemIndex(-1);
     QCOMPARE(w.Combo->ItemIndex(), -1);
-    QCOMPARE(w.Combo->Text(), QString());
+    QCOMPARE(w.Combo->currentText(), QString());
     w.Combo->SetItemIndex(99);
     QCOMPARE(w.Combo->ItemIndex(), -1);
 }

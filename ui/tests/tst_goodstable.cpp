@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "Cp1251Text.h"
 #include "FolderFiles.h"
 #include "Goods.h"
 #include "GoodsTable.h"
@@ -140,18 +139,16 @@ void TGoodsTableTest::goodsTheRegisterLostShowNothing() {
 }
 
 void TGoodsTableTest::headerIsTheTablesOwn() {
+    const QStringList captions{QStringLiteral("Наименование"), QStringLiteral("Страна-импортёр"),
+                               QStringLiteral("Количество")};
     TGoodsTable table;
-    QSignalSpy header(&table, &QAbstractItemModel::headerDataChanged);
-    QVERIFY(table.setHeaderData(1, Qt::Horizontal, ToQt("\xD1\xF2\xF0\xE0\xED\xE0")));  // Страна
-    QCOMPARE(header.size(), 1);
-    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Страна"));
-    QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), QString());
-    QVERIFY(!table.setHeaderData(3, Qt::Horizontal, QStringLiteral("x")));
-    QVERIFY(!table.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
+    for (int col = 0; col < 3; ++col) QCOMPARE(table.headerData(col, Qt::Horizontal).toString(), captions[col]);
+    QVERIFY(!table.headerData(3, Qt::Horizontal).isValid());
     QVERIFY(!table.headerData(0, Qt::Vertical).isValid());
+    QVERIFY(!table.setHeaderData(0, Qt::Horizontal, QStringLiteral("x")));
     const auto goods = Loaded(GoodsFileOf({kSugar}));
     table.Show(*goods);
-    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Страна"));
+    QCOMPARE(table.headerData(1, Qt::Horizontal).toString(), captions[1]);
 }
 
 QTEST_MAIN(TGoodsTableTest)

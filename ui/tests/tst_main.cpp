@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -171,10 +172,10 @@ void TMainTest::layout() {
     QCOMPARE(window.GroupBox1->title(), Text("Товары"));
     QCOMPARE(window.GroupBox2->title(), Text("Страны"));
     QCOMPARE(window.BtnGoodEdit->text(), Text("Редактировать"));
-    QCOMPARE(window.StringGrid1->ColWidths(0), 200);
-    QCOMPARE(window.StringGrid1->ColWidths(1), 200);
-    QCOMPARE(window.StringGrid1->ColWidths(2), 100);
-    QCOMPARE(window.StringGrid1->DefaultRowHeight(), 24);
+    QCOMPARE(window.StringGrid1->columnWidth(0), 200);
+    QCOMPARE(window.StringGrid1->columnWidth(1), 200);
+    QCOMPARE(window.StringGrid1->columnWidth(2), 100);
+    QCOMPARE(window.StringGrid1->verticalHeader()->defaultSectionSize(), 24);
     QCOMPARE(window.StringGrid1->ColCount(), 3);
     QCOMPARE(window.StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
     for (const char* name :

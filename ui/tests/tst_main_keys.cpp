@@ -3,7 +3,9 @@
 // Enter in another, each window on the same register, and what the two
 // presses did (the dialog that opened, the goods file, the country list)
 // must be the same, and not nothing.
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,13 +35,13 @@ char* toString(const TOutcome& outcome) {  // NOLINT(readability-identifier-nami
                                .arg(outcome.Countries));
 }
 
-// Not in country order, so that a sort shows.
-const QByteArray kGoods = GoodsFileOf({{"Чай", "Индия", 0}, {"Сахар", "Бразилия", 120}, {"Рис", "Китай", 7}});
+// Not in country order, with or without the second good, so that a sort shows.
+const QByteArray kGoods = GoodsFileOf({{"Рис", "Китай", 7}, {"Сахар", "Бразилия", 120}, {"Чай", "Индия", 0}});
 
 // A window on the register with the second good current and the first
 // country selected by the user; the button named gets the focus and, unless
-// key is 0, the key.
-TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+// key is 0, the key, followed by as many repeats of it as a held key sends.
+TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int repeats = 0) {
     TScratchFolder folder;
     WriteFile(QStringLiteral("goods.txt"), kGoods);
     TWindow window;
@@ -63,6 +65,10 @@ TOutcome Press(const QString& buttonName, int key, Qt::KeyboardModifiers modifie
         return true;
     };
     if (key != 0) QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+    }
     if (boxes.Count() != 0) outcome.Dialog = QStringLiteral("box: ") + boxes.At(0).Text;
     outcome.File = ReadFile(QStringLiteral("goods.txt"));
     outcome.Countries = window.ListBox1->Count();
@@ -78,6 +84,7 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void enterWithAModifierPressesNothing();
+    void heldEnterPressesOnce();
 };
 
 void TMainKeysTest::enterPressesTheFocusedButton_data() {
@@ -106,6 +113,12 @@ void TMainKeysTest::enterWithAModifierPressesNothing() {
     const TOutcome untouched = Press(QStringLiteral("BtnGoodDelete"), 0);
     QCOMPARE(Press(QStringLiteral("BtnGoodDelete"), Qt::Key_Return, Qt::ControlModifier), untouched);
     QCOMPARE(Press(QStringLiteral("BtnGoodDelete"), Qt::Key_Return, Qt::AltModifier), untouched);
+}
+
+// The delete moves the focus on to the sort button, which the repeats must not press.
+void TMainKeysTest::heldEnterPressesOnce() {
+    const TOutcome once = Press(QStringLiteral("BtnGoodDelete"), Qt::Key_Return);
+    QCOMPARE(Press(QStringLiteral("BtnGoodDelete"), Qt::Key_Return, Qt::NoModifier, 3), once);
 }
 
 QTEST_MAIN(TMainKeysTest)

@@ -123,8 +123,7 @@ void TLayerTest::rowsOfTheModelMoveTheCurrentRow() {
     QCOMPARE(grid.Cells(0, 3), std::string("new"));
 }
 
-// Cells reads what the model shows as code page 1251 bytes, the header as
-// row 0; SetCells writes through the model and fails where it cannot.
+// Cells reads what the model shows as code page 1251 bytes, the header as row 0.
 void TLayerTest::cellsGoThroughTheModel() {
     TGridFixture fixture(2);
     TStringGrid& grid = fixture.Grid;
@@ -132,15 +131,12 @@ void TLayerTest::cellsGoThroughTheModel() {
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(grid.Cells(1, 0), std::string("Country"));
     QCOMPARE(grid.Cells(0, 2), std::string("r2"));
-    grid.SetRowCells(0, {"\xC8\xEC\xFF"});  // Имя
-    QCOMPARE(fixture.Model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+    fixture.Model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Имя"));
     QCOMPARE(grid.Cells(0, 0), std::string("\xC8\xEC\xFF"));
-    grid.SetCells(2, 1, "\x98");
-    QCOMPARE(fixture.Model.item(0, 2)->text(), QString(QChar(0x0098)));
+    fixture.Model.item(0, 2)->setText(QString(QChar(0x0098)));
     QCOMPARE(grid.Cells(2, 1), std::string("\x98"));
     QCOMPARE(grid.Cells(0, 3), std::string());  // outside the grid
-    QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(0, 3, "x"));
-    QVERIFY_THROWS_EXCEPTION(std::exception, grid.SetCells(3, 1, "x"));
+    QCOMPARE(grid.Cells(3, 1), std::string());
     fixture.Model.item(0, 1)->setText(QStringLiteral("Ω"));  // not in the code page
     QVERIFY_THROWS_EXCEPTION(std::exception, grid.Cells(1, 1));
 }

@@ -9,8 +9,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "ErrorDisplay.h"
 #include "GoodEditor.h"
-#include "MessageBox.h"
 #include "QtTranslation.h"
 
 namespace {

@@ -36,8 +36,7 @@ private:
 struct TBigGrid {
     explicit TBigGrid(int rows) : Model(rows) {
         Grid.setModel(&Model);
-        Grid.SetDefaultRowHeight(24);
-        for (int col = 0; col < 3; ++col) Grid.SetColWidths(col, 100);
+        for (int col = 0; col < 3; ++col) Grid.setColumnWidth(col, 100);
         Grid.resize(400, 300);
         Grid.show();
     }
@@ -136,13 +135,13 @@ void TStringGridTest::cellsStandUnderTheirColumns() {
     TBigGrid big(10);
     QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
     TStringGrid& grid = big.Grid;
-    const QHeaderView* header = grid.Header();
-    grid.SetColWidths(0, 50);
+    const QHeaderView* header = grid.horizontalHeader();
+    grid.setColumnWidth(0, 50);
     QCOMPARE(grid.visualRect(grid.model()->index(0, 1)).topLeft(), QPoint(50, 0));
     QCOMPARE(header->geometry().bottom() + 1, grid.viewport()->geometry().top());
     QCOMPARE(header->height(), 24);
 
-    grid.SetColWidths(2, 600);  // wider than the grid: it scrolls across
+    grid.setColumnWidth(2, 600);  // wider than the grid: it scrolls across
     QScrollBar* across = grid.horizontalScrollBar();
     QTRY_COMPARE(across->maximum(), 750 - grid.viewport()->width());
     across->setValue(120);

@@ -35,7 +35,7 @@ inline int RunModal(TModalForm& form, const std::function<void()>& script) {
         if (Activate(&form)) script();
         if (form.isVisible()) form.done(-1);
     });
-    return form.ShowModal();
+    return form.exec();
 }
 
 // Arms a script for the dialog of type Dialog that the next call opens
