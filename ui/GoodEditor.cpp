@@ -42,7 +42,14 @@ TGoodEditDialog::TGoodEditDialog(QWidget* owner)
     setTabOrder(SpinEdit1, BtnSave);
     setTabOrder(BtnSave, BtnCancel);
     Edit1->setFocus();
+    FormCreate();
 }
+
+TGoodEditDialog::~TGoodEditDialog() { FormDestroy(); }
+
+void TGoodEditDialog::FormCreate() { FGood = std::make_unique<TGood>(); }
+
+void TGoodEditDialog::FormDestroy() { FGood.reset(); }
 
 void TGoodEditDialog::Setup(const TGood* good, const TListBox* countries) {
     for (int i = 0; i < countries->Count(); ++i) ComboBox1->AddItem(ToQt(countries->Item(i)));
@@ -55,10 +62,10 @@ void TGoodEditDialog::Setup(const TGood* good, const TListBox* countries) {
 void TGoodEditDialog::BtnSaveClick() {
     try {
         if (ComboBox1->ItemIndex() < 0) throw Exception(cp1251::FromUtf8("Страна не выбрана!"));
-        FGood.SetName(StorableText(Edit1->text()));
+        FGood->SetName(StorableText(Edit1->text()));
         // The text in the box, which auto-completion may have left in another letter case than the entry's.
-        FGood.SetCountry(StorableText(ComboBox1->currentText()));
-        FGood.SetQuantity(SpinEdit1->Value());
+        FGood->SetCountry(StorableText(ComboBox1->currentText()));
+        FGood->SetQuantity(SpinEdit1->Value());
         done(mrOk);
     } catch (const Exception& error) {
         ShowErrorBox(this, QStringLiteral("Ошибка ввода"), MessageOf(error));
@@ -68,8 +75,8 @@ void TGoodEditDialog::BtnSaveClick() {
 // Through the setters, so that a working good that never passed them (the dialog was cancelled) is refused.
 TGood TGoodEditDialog::MakeGood() const {
     TGood good;
-    good.SetName(FGood.Name());
-    good.SetCountry(FGood.Country());
-    good.SetQuantity(FGood.Quantity());
+    good.SetName(FGood->Name());
+    good.SetCountry(FGood->Country());
+    good.SetQuantity(FGood->Quantity());
     return good;
 }

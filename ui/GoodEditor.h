@@ -3,6 +3,8 @@
 // gets a copy of that good from MakeGood.
 #pragma once
 
+#include <memory>
+
 #include "Good.h"
 #include "ModalForm.h"
 
@@ -17,7 +19,9 @@ class TGoodEditDialog : public TModalForm {
     Q_OBJECT
 
 public:
+    // Runs FormCreate; the destructor runs FormDestroy.
     explicit TGoodEditDialog(QWidget* owner);
+    ~TGoodEditDialog() override;
 
     // The country choices from the list box, in its order, and, when a good is given, its name, country
     // (no entry selected) and quantity (limited to the field's range). Keeps neither argument.
@@ -36,9 +40,11 @@ public:
     QPushButton* BtnSave;
     QPushButton* BtnCancel;
 
+    void FormCreate();
+    void FormDestroy();
     // Stores the input into the working good and closes with mrOk, or shows why it cannot.
     void BtnSaveClick();
 
 private:
-    TGood FGood;
+    std::unique_ptr<TGood> FGood;
 };
