@@ -440,8 +440,8 @@ TEST_F(WindowProcess, TwoFoldersLinkingOneFileGetOneWindow) {
     const auto first = Start({}, other, WindowEnvironment());
     ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
     const auto second = Start({}, FFolder, WindowEnvironment());
+    EXPECT_TRUE(AnswerBox(*second)) << second->Err();
     EXPECT_EQ(second->Wait(), 1) << second->Err();
-    EXPECT_NE(second->Err().find(kAlreadyOpen), std::string::npos) << second->Err();
     EXPECT_TRUE(first->Running()) << first->Err();
     EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
 }
