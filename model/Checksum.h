@@ -25,6 +25,9 @@ public:
         }
     }
 
+    // The count of bytes added.
+    std::uint64_t Length() const noexcept { return FLength; }
+
     std::uint64_t Value() const noexcept {
         std::uint64_t sum = FLength;
         for (const std::uint64_t lane : FLanes) sum = Round(sum, lane);

@@ -1,10 +1,14 @@
 #include "FileSys.h"
 
+#include "Errors.h"
+
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace filesys {
@@ -35,20 +39,7 @@ TSysCalls& Sys() noexcept {
     return calls;
 }
 
-// The one translation of the system's errno values into error codes:
-//
-//   errno                               code   message
-//   ENOENT, opening for reading          2     File not found
-//   ENOENT, creating for writing         3     Invalid filename (a folder is missing)
-//   ENOTDIR, ENAMETOOLONG                3     Invalid filename
-//   EMFILE, ENFILE                       4     Too many open files
-//   EACCES, EPERM, EROFS, EISDIR         5     File access denied
-//   ENXIO (a socket, a missing device)   5     File access denied
-//   ENOSPC, EDQUOT, EFBIG              112     I/O error 112 (disk full)
-//   any other                  1000 + errno    I/O error 10xx
-//
-// 1000 + errno keeps every other failure apart from the codes above and
-// from the text file's own codes 103 to 106.
+// The one map of errno values to error codes, and the messages of the codes.
 int ErrorCodeOf(int error, TOpening opening) noexcept {
     switch (error) {
         case ENOENT: return opening == TOpening::ForReading ? 2 : 3;
@@ -64,12 +55,44 @@ int ErrorCodeOf(int error, TOpening opening) noexcept {
         case ENOSPC:
         case EDQUOT:
         case EFBIG: return 112;
-        default: return 1000 + error;
+        default: return 1000 + error;  // apart from the codes above and the text file's own
     }
 }
 
+}  // namespace filesys
+
+std::string EInOutError::MessageFor(int errorCode) {
+    constexpr std::pair<int, const char*> kMessages[] = {
+        {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"},  {106, "Invalid numeric input"},
+    };
+    for (const auto& [code, message] : kMessages) {
+        if (code == errorCode) return message;
+    }
+    return "I/O error " + std::to_string(errorCode);
+}
+
+namespace filesys {
+
 int OpenFile(const std::string& path, int flags, mode_t mode) {
     return Retrying([&] { return Sys().Open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+int NotRegular(const struct stat& info) noexcept {
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : EACCES;
+}
+
+int OpenRegular(const std::string& path, int flags, struct stat* info) {
+    struct stat seen {};
+    if (info == nullptr) info = &seen;
+    const int fd = OpenFile(path, flags | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    const int error = Sys().Fstat(fd, info) != 0 ? errno : NotRegular(*info);
+    if (error == 0) return fd;
+    CloseQuietly(fd);
+    errno = error;
+    return -1;
 }
 
 void CloseQuietly(int fd) noexcept {
@@ -97,9 +120,9 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
+int CopyBytes(int in, int out, off_t size, TChecksum& sum) {
     std::vector<char> block(kReadBlockSize);
-    for (copied = 0; size < 0 || copied < size;) {
+    for (off_t copied = 0; size < 0 || copied < size;) {
         const std::size_t most =
             size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
         const ssize_t got = ReadSome(in, block.data(), most);
@@ -112,6 +135,8 @@ int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
     }
     return 0;
 }
+
+int Rewind(int fd) { return Sys().Lseek(fd, 0, SEEK_SET) < 0 ? errno : 0; }
 
 int SyncFolder(const std::string& folder) {
     const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
@@ -143,6 +168,37 @@ int ResolveLinks(std::string& path) {
         path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
     }
     return ELOOP;
+}
+
+namespace {
+
+std::string AbsolutePathIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
+std::string HomeFolder() {
+    std::string home = AbsolutePathIn("HOME");
+    if (!home.empty()) return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
+}
+
+}  // namespace
+
+std::string UserFolder(const char* variable, const char* fallback) {
+    const std::string given = AbsolutePathIn(variable);
+    if (!given.empty()) return given + "/zakromnik";
+    const std::string home = HomeFolder();
+    return home.empty() ? "" : home + "/" + fallback + "/zakromnik";
+}
+
+int MakeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string prefix = folder.substr(0, end);
+        if (Sys().Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (end == std::string::npos) return 0;
+    }
 }
 
 }  // namespace filesys
