@@ -6,9 +6,12 @@
 #include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <memory>
 #include <vector>
 
 namespace filesys {
@@ -39,35 +42,39 @@ TSysCalls& Sys() noexcept {
     return calls;
 }
 
-// The one map of errno values to error codes, and the messages of the codes.
+namespace {
+
+// The one table of error codes: each with its message and the errno values
+// that map to it (ENOENT aside: code 2 for a reader, 3 for a writer).
+struct TErrorCode {
+    int Code;
+    const char* Message;
+    std::array<int, 5> Errnos;
+};
+constexpr TErrorCode kErrorCodes[] = {
+    {2, "File not found", {}},
+    {3, "Invalid filename", {ENOTDIR, ENAMETOOLONG}},
+    {4, "Too many open files", {EMFILE, ENFILE}},
+    {5, "File access denied", {EACCES, EPERM, EROFS, EISDIR, ENXIO}},
+    {106, "Invalid numeric input", {}},
+    {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
+};
+
+}  // namespace
+
 int ErrorCodeOf(int error, TOpening opening) noexcept {
-    switch (error) {
-        case ENOENT: return opening == TOpening::ForReading ? 2 : 3;
-        case ENOTDIR:
-        case ENAMETOOLONG: return 3;
-        case EMFILE:
-        case ENFILE: return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ENXIO: return 5;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return 112;
-        default: return 1000 + error;  // apart from the codes above and the text file's own
+    if (error == ENOENT) return opening == TOpening::ForReading ? 2 : 3;
+    for (const TErrorCode& row : kErrorCodes) {
+        if (error != 0 && std::ranges::count(row.Errnos, error) != 0) return row.Code;
     }
+    return 1000 + error;  // apart from the codes above and the text file's own
 }
 
 }  // namespace filesys
 
 std::string EInOutError::MessageFor(int errorCode) {
-    constexpr std::pair<int, const char*> kMessages[] = {
-        {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},  {106, "Invalid numeric input"},
-    };
-    for (const auto& [code, message] : kMessages) {
-        if (code == errorCode) return message;
+    for (const filesys::TErrorCode& row : filesys::kErrorCodes) {
+        if (row.Code == errorCode) return row.Message;
     }
     return "I/O error " + std::to_string(errorCode);
 }
@@ -96,7 +103,9 @@ int OpenRegular(const std::string& path, int flags, struct stat* info) {
 }
 
 void CloseQuietly(int fd) noexcept {
+    const int saved = errno;
     if (fd >= 0) Sys().Close(fd);
+    errno = saved;
 }
 
 void UnlinkQuietly(const std::string& path) noexcept {
@@ -199,6 +208,34 @@ int MakeFolders(const std::string& folder) {
         if (Sys().Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
         if (end == std::string::npos) return 0;
     }
+}
+
+std::string AbsolutePathOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(path).c_str(), nullptr), &std::free);
+    if (folder == nullptr) return path;
+    const std::string absolute = folder.get();
+    return absolute == "/" ? "/" + name : absolute + "/" + name;
+}
+
+std::string CacheFileOf(const std::string& path, const std::string& suffix) {
+    constexpr std::size_t kTail = 64;
+    const std::string folder = UserFolder("XDG_CACHE_HOME", ".cache");
+    if (folder.empty()) return {};
+    const std::string absolute = AbsolutePathOf(path);
+    TChecksum digest;
+    digest.Add(absolute.data(), absolute.size());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
+    std::string tail = absolute.substr(absolute.size() > kTail ? absolute.size() - kTail : 0);
+    std::replace(tail.begin(), tail.end(), '/', '%');
+    return folder + "/" + hex + "-" + tail + suffix;
+}
+
+int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file) {
+    file = CacheFileOf(path, suffix);
+    return file.empty() ? ENOENT : MakeFolders(FolderOf(file));
 }
 
 }  // namespace filesys

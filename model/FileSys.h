@@ -57,7 +57,7 @@ public:
     TSysOverride& operator=(const TSysOverride&) = delete;
 
     TSysCalls& Calls() noexcept { return Sys(); }
-    // The table as it was, for wrappers that pass some calls on.
+        // The table as it was, for wrappers that pass some calls on.
     const TSysCalls& Saved() const noexcept { return FSaved; }
 
 private:
@@ -73,8 +73,7 @@ inline constexpr int kCodeInvalidNumber = 106;
 // A missing file means one thing to a reader and another to a writer.
 enum class TOpening { ForReading, ForWriting };
 
-// The error code of a failed call's errno; its message is
-// EInOutError::MessageFor, from the table beside the map.
+// The error code of a failed call's errno (EInOutError::MessageFor tells it).
 int ErrorCodeOf(int error, TOpening opening) noexcept;
 
 // Files are read in blocks of this size.
@@ -93,23 +92,20 @@ auto Retrying(TCall call) {
 int OpenFile(const std::string& path, int flags, mode_t mode = 0);
 
 // Why a file of this kind is neither read nor replaced: EISDIR for a
-// folder, EACCES for a FIFO, a socket or a device; 0 for a regular file.
+// folder, EACCES for any other that is not a regular file, else 0.
 int NotRegular(const struct stat& info) noexcept;
 
 // Opens a regular file, never waiting on a FIFO or a device (O_NONBLOCK,
 // O_NOCTTY added), and sets info when given. -1 and errno on failure.
 int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr);
 
-// Closes a descriptor whose close result does not matter; -1 is none.
+// For a close or a removal that is only tidying up; errno stays as it was.
 void CloseQuietly(int fd) noexcept;
-
-// Removes a file whose removal is only tidying up; errno stays as it was.
 void UnlinkQuietly(const std::string& path) noexcept;
 
-// Reads at most size bytes. Returns the count, 0 at the end, or -1 and errno.
+// Reads at most size bytes: the count, 0 at the end, or -1 and errno.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size);
-
-// Writes all bytes, continuing after short writes. Returns 0 or the errno.
+// Writes all bytes, continuing after short writes. 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
 // Copies size bytes (all there are when size < 0) from in to out (nowhere
@@ -119,7 +115,6 @@ int CopyBytes(int in, int out, off_t size, TChecksum& sum);
 
 // Moves to the start of the file. 0 or the errno.
 int Rewind(int fd);
-
 // Makes the entries of a folder durable. 0 or the errno.
 int SyncFolder(const std::string& folder);
 
@@ -137,8 +132,19 @@ int ResolveLinks(std::string& path);
 // else the user's password entry. Empty when neither is absolute.
 std::string UserFolder(const char* variable, const char* fallback);
 
-// Makes the folder and its missing parents, each private to the user.
-// 0 or the errno.
+// Makes the folder and its missing parents, private to the user. 0 or errno.
 int MakeFolders(const std::string& folder);
+
+// The file's absolute path, its folder's links resolved: one register
+// always gets the same name, however it was reached.
+std::string AbsolutePathOf(const std::string& path);
+
+// The register's file with suffix in the user's cache folder (UserFolder of
+// XDG_CACHE_HOME): a digest of its absolute path, then the path's end with
+// each '/' as '%'; bounded in length, distinct for distinct paths. Empty
+// when no cache folder is known.
+std::string CacheFileOf(const std::string& path, const std::string& suffix);
+// The same, with the cache folder made when missing. 0 or the errno.
+int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file);
 
 }  // namespace filesys

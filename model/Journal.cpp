@@ -1,6 +1,5 @@
 #include "Journal.h"
 
-#include "CacheFolder.h"
 #include "FileSys.h"
 
 #include <fcntl.h>
@@ -20,10 +19,6 @@ std::string Head(std::uint64_t size, std::uint64_t checksum, const std::string& 
     char line[64];
     std::snprintf(line, sizeof line, "zakromnik journal %020" PRIu64 " %016" PRIx64 "\n", size, checksum);
     return line + absolute + "\n";
-}
-
-std::string NameIn(const std::string& folder, const std::string& path) {
-    return folder + "/" + cache_folder::NameOf(path) + ".journal";
 }
 
 // The old content back in the file, written over the new one in blocks that
@@ -47,11 +42,9 @@ struct TFound {
     bool Whole = false;
 
     explicit TFound(const std::string& path) {
-        std::string folder;
-        if (cache_folder::Locate(folder) != 0) return;
-        Name = NameIn(folder, path);
-        Fd = filesys::OpenFile(Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        const std::string absolute = cache_folder::AbsolutePathOf(path);
+        Name = filesys::CacheFileOf(path, ".journal");
+        Fd = Name.empty() ? -1 : filesys::OpenRegular(Name, O_RDONLY | O_NOFOLLOW);
+        const std::string absolute = filesys::AbsolutePathOf(path);
         std::string head(Head(0, 0, absolute).size(), '\0');
         std::uint64_t size = 0;
         std::uint64_t checksum = 0;
@@ -73,13 +66,13 @@ struct TFound {
 }  // namespace
 
 int TJournal::Begin(int fd, const std::string& path) {
-    std::string folder;
-    if (const int error = cache_folder::Make(folder)) return error;
-    const std::string absolute = cache_folder::AbsolutePathOf(path);
+    std::string name;
+    if (const int error = filesys::MakeCacheFileOf(path, ".journal", name)) return error;
+    const std::string absolute = filesys::AbsolutePathOf(path);
     const std::string blank = Head(0, 0, absolute);
     FContent = TChecksum();
     FContentStart = static_cast<off_t>(blank.size());
-    int error = FFile.Create(NameIn(folder, path), 0600);
+    int error = FFile.Create(name, 0600);
     if (error == 0) error = filesys::WriteAll(FFile.Fd(), blank.data(), blank.size());
     if (error == 0) error = filesys::Rewind(fd);
     if (error == 0) error = filesys::CopyBytes(fd, FFile.Fd(), -1, FContent);
@@ -87,7 +80,7 @@ int TJournal::Begin(int fd, const std::string& path) {
     if (error == 0) error = filesys::Rewind(FFile.Fd());
     if (error == 0) error = filesys::WriteAll(FFile.Fd(), head.data(), head.size());
     if (error == 0 && Sys().Fsync(FFile.Fd()) != 0) error = errno;
-    if (error == 0) error = filesys::SyncFolder(folder);
+    if (error == 0) error = filesys::SyncFolder(filesys::FolderOf(name));
     if (error == 0) error = filesys::Rewind(fd);
     if (error != 0) FFile.Remove();
     return error;

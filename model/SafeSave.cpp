@@ -1,6 +1,5 @@
 #include "SafeSave.h"
 
-#include "CacheFolder.h"
 #include "FileSys.h"
 
 #include <fcntl.h>
@@ -138,9 +137,8 @@ int TSafeSave::KeepIfChanged(bool asked, const std::string& temporary) {
 int TSafeSave::KeepCopy(const std::string& temporary) const {
     const int error = KeepWholeCopy(FTargetPath, temporary, FTargetPath + ".bak");
     if (!FolderRefuses(error)) return error;
-    std::string folder;
-    if (const int failure = cache_folder::Make(folder)) return Told(error, failure);
-    const std::string name = folder + "/" + cache_folder::NameOf(FTargetPath) + ".bak";
+    std::string name;
+    if (const int failure = filesys::MakeCacheFileOf(FTargetPath, ".bak", name)) return Told(error, failure);
     return KeepWholeCopy(FTargetPath, name + ".tmp", name);
 }
 

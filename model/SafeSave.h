@@ -17,7 +17,7 @@
 // swapped out when it was not the one known, and syncs the folder.
 // A folder that refuses the temporary while the file is writable has the
 // file rewritten in place under a rollback journal (Journal.h), and its
-// copies kept in the cache folder (CacheFolder.h).
+// copies kept in the cache folder (filesys::CacheFileOf).
 //
 // When anything fails, the errno of the step that failed is returned, and:
 // - until the replacement the file keeps its content; no temporary, no half

@@ -59,9 +59,9 @@ namespace {
 // The names of the file's extended attributes, each ended by a NUL.
 std::vector<char> AttributeNames(const char* path) {
     const ssize_t size = Sys().Llistxattr(path, nullptr, 0);
-    std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
     const ssize_t got = names.empty() ? 0 : Sys().Llistxattr(path, names.data(), names.size());
-    names.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    names.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     return names;
 }
 
@@ -71,31 +71,13 @@ bool CopyAttributes(const char* from, int to) {
     bool aclKept = true;
     const std::vector<char> names = AttributeNames(from);
     for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
-        std::vector<char> value(
-            static_cast<std::size_t>(std::max<ssize_t>(0, Sys().Lgetxattr(from, name, nullptr, 0))));
+        std::vector<char> value(static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(from, name, nullptr, 0), 0)));
         const ssize_t size = Sys().Lgetxattr(from, name, value.data(), value.size());
         const bool kept = size >= 0 && Sys().Fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0;
         if (!kept && std::strcmp(name, "system.posix_acl_access") == 0) aclKept = false;
     }
     return aclKept;
 }
-
-}  // namespace
-
-int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
-    // Changing the owner clears the set-id bits: the mode comes after it.
-    const uid_t owner = geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
-    const bool groupKept = Sys().Fchown(to, owner, original.st_gid) == 0;
-    // The mode first, then the ACL that holds the group bits' mask; another
-    // group than the original's gets no group bits.
-    mode_t mode = original.st_mode & (groupKept ? 07777 : 07707);
-    if (Sys().Fchmod(to, mode) != 0) return errno;
-    if (CopyAttributes(from.c_str(), to)) return 0;
-    mode &= ~mode_t{077};
-    return Sys().Fchmod(to, mode) == 0 ? 0 : errno;
-}
-
-namespace {
 
 // Gives the file the first free name of the series. link never replaces a
 // file; where the file system has no links, a rename that may not does.
@@ -111,6 +93,18 @@ int TakeFreeName(const std::string& file, const std::string& first, std::string&
 }
 
 }  // namespace
+
+int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
+    // Changing the owner clears the set-id bits: the mode comes after it.
+    const uid_t owner = geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
+    const bool groupKept = Sys().Fchown(to, owner, original.st_gid) == 0;
+    // The mode first, then the ACL that holds the group bits' mask; another
+    // group than the original's gets no group bits.
+    mode_t mode = original.st_mode & (groupKept ? 07777 : 07707);
+    if (Sys().Fchmod(to, mode) != 0) return errno;
+    if (CopyAttributes(from.c_str(), to)) return 0;
+    return Sys().Fchmod(to, mode & ~mode_t{077}) == 0 ? 0 : errno;
+}
 
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first) {
     struct stat original {};
