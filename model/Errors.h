@@ -6,8 +6,7 @@
 #include <string>
 #include <utility>
 
-// The one general exception class. The message is a byte string in code
-// page 1251, exactly as the user is to see it.
+// The message is a byte string in code page 1251, as the user is to see it.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : FMessage(std::move(message)) {}
@@ -26,8 +25,7 @@ public:
 
     int ErrorCode() const noexcept { return FErrorCode; }
 
-    // The fixed message of an error code, from the table in FileSys.cpp
-    // beside the map of errno values.
+    // The fixed message of an error code, from the table in FileSys.cpp.
     static std::string MessageFor(int errorCode);
 
 private:

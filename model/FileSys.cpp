@@ -27,23 +27,6 @@ int PosixRenameExchange(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
 }
 
-}  // namespace
-
-// clang-format off
-TSysCalls DefaultSysCalls() noexcept {
-    return TSysCalls{&PosixOpen, &::read, &::write, &::fsync, &::close, &::rename, &::unlink, &PosixFstat, &PosixLstat,
-                     &::readlink, &::fchmod, &::fchown, &::link, &PosixRenameNoReplace, &::ftruncate, &::lseek,
-                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr};
-}
-// clang-format on
-
-TSysCalls& Sys() noexcept {
-    static TSysCalls calls = DefaultSysCalls();
-    return calls;
-}
-
-namespace {
-
 // The one table of error codes: each with its message and the errno values
 // that map to it (ENOENT aside: code 2 for a reader, 3 for a writer).
 struct TErrorCode {
@@ -60,7 +43,32 @@ constexpr TErrorCode kErrorCodes[] = {
     {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
 };
 
+std::string AbsolutePathIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
+std::string HomeFolder() {
+    std::string home = AbsolutePathIn("HOME");
+    if (!home.empty()) return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
+}
+
 }  // namespace
+
+// clang-format off
+TSysCalls DefaultSysCalls() noexcept {
+    return TSysCalls{&PosixOpen, &::read, &::write, &::fsync, &::close, &::rename, &::unlink, &PosixFstat, &PosixLstat,
+                     &::readlink, &::fchmod, &::fchown, &::link, &PosixRenameNoReplace, &::ftruncate, &::lseek,
+                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr};
+}
+// clang-format on
+
+TSysCalls& Sys() noexcept {
+    static TSysCalls calls = DefaultSysCalls();
+    return calls;
+}
 
 int ErrorCodeOf(int error, TOpening opening) noexcept {
     if (error == ENOENT) return opening == TOpening::ForReading ? 2 : 3;
@@ -178,22 +186,6 @@ int ResolveLinks(std::string& path) {
     }
     return ELOOP;
 }
-
-namespace {
-
-std::string AbsolutePathIn(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? value : "";
-}
-
-std::string HomeFolder() {
-    std::string home = AbsolutePathIn("HOME");
-    if (!home.empty()) return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-}
-
-}  // namespace
 
 std::string UserFolder(const char* variable, const char* fallback) {
     const std::string given = AbsolutePathIn(variable);

@@ -42,10 +42,8 @@ struct TSysCalls {
     int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
-// The POSIX calls.
+// The POSIX calls, and the table in use.
 TSysCalls DefaultSysCalls() noexcept;
-
-// The table in use.
 TSysCalls& Sys() noexcept;
 
 // Replaces entries of the table for one scope; not for concurrent use.
@@ -57,8 +55,6 @@ public:
     TSysOverride& operator=(const TSysOverride&) = delete;
 
     TSysCalls& Calls() noexcept { return Sys(); }
-        // The table as it was, for wrappers that pass some calls on.
-    const TSysCalls& Saved() const noexcept { return FSaved; }
 
 private:
     TSysCalls FSaved;
@@ -90,11 +86,9 @@ auto Retrying(TCall call) {
 
 // Opens with O_CLOEXEC added; -1 and errno on failure.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0);
-
 // Why a file of this kind is neither read nor replaced: EISDIR for a
 // folder, EACCES for any other that is not a regular file, else 0.
 int NotRegular(const struct stat& info) noexcept;
-
 // Opens a regular file, never waiting on a FIFO or a device (O_NONBLOCK,
 // O_NOCTTY added), and sets info when given. -1 and errno on failure.
 int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr);
@@ -120,7 +114,6 @@ int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
-
 // Follows symbolic links to the file finally meant; a missing last target
 // is where a new file is to be made. Only links of the user who runs the
 // program or of root are followed (the kernel's protected_symlinks rule):
@@ -134,7 +127,6 @@ std::string UserFolder(const char* variable, const char* fallback);
 
 // Makes the folder and its missing parents, private to the user. 0 or errno.
 int MakeFolders(const std::string& folder);
-
 // The file's absolute path, its folder's links resolved: one register
 // always gets the same name, however it was reached.
 std::string AbsolutePathOf(const std::string& path);

@@ -1,9 +1,8 @@
-// The rollback journal of a goods file rewritten in place: before the first
-// byte of the file is touched, its whole content is in the cache folder as
-// NAME.journal, synced with the folder, after a line with its size and
-// checksum and one with the file's absolute path. It is hot until the
-// rewrite is durable; a journal whose content does not match its head was
-// never whole, so the file was never touched, and it goes.
+// The rollback journal of a goods file rewritten in place: before the file is
+// touched, its whole content is in the cache folder as NAME.journal, synced,
+// after a line with its size and checksum and one with its absolute path.
+// It is hot until the rewrite is durable. One that does not match its head
+// was never whole, so the file was never touched: it goes.
 #pragma once
 
 #include <sys/types.h>
@@ -18,7 +17,6 @@ public:
     // Keeps the content of the file at path, open as fd (left at its start).
     // 0 or the errno; on failure no journal is left.
     int Begin(int fd, const std::string& path);
-    // Whether a journal is kept, since Begin.
     bool IsOpen() const noexcept { return FFile.Fd() >= 0; }
     // Puts the old content back into fd, byte for byte, synced; then the
     // journal goes. When that fails, it stays hot for the next load.

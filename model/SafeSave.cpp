@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <tuple>
 
 using filesys::CloseQuietly;
 using filesys::OpenRegular;
@@ -27,8 +28,6 @@ bool FolderRefuses(int error) { return error == EACCES || error == EPERM || erro
 // unless the cache folder failed otherwise than by being out of reach.
 int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 // The checksum of the whole content of the file at path, if it can be read.
 std::optional<std::uint64_t> ChecksumOf(const std::string& path) {
     const int fd = OpenRegular(path, O_RDONLY | O_NOFOLLOW);
@@ -45,9 +44,11 @@ TFileIdentity TFileIdentity::Of(const struct stat& info) noexcept {
 }
 
 bool TFileIdentity::SameStatus(const TFileIdentity& other) const noexcept {
-    if (FExists != other.FExists) return false;
-    return !FExists || (FDevice == other.FDevice && FInode == other.FInode && FSize == other.FSize &&
-                        SameTime(FModified, other.FModified) && SameTime(FChanged, other.FChanged));
+    const auto status = [](const TFileIdentity& file) {
+        return std::tie(file.FExists, file.FDevice, file.FInode, file.FSize, file.FModified.tv_sec,
+                        file.FModified.tv_nsec, file.FChanged.tv_sec, file.FChanged.tv_nsec);
+    };
+    return status(*this) == status(other);
 }
 
 void TSafeSave::RememberChecksum(std::uint64_t checksum) noexcept {
@@ -99,14 +100,12 @@ int TSafeSave::Probe(struct stat& target, bool& exists) const {
     const int fd = OpenRegular(FTargetPath, O_WRONLY | O_NOFOLLOW, &target);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     CloseQuietly(fd);
-    const int refusal = RefusalOf(target);
-    exists = refusal == 0;
-    return refusal;
+    exists = RefusalOf(target) == 0;
+    return exists ? 0 : EACCES;
 }
 
-// Whether the file found at path holds another content than the one known.
-// Its content is read only when its status has changed; found takes the
-// checksum.
+// Whether the file found at path holds another content than the one known;
+// read only when its status has changed, and found takes the checksum.
 bool TSafeSave::ChangedFromOutside(TFileIdentity& found, const std::string& path) const {
     if (FKnown->SameStatus(found)) {
         found = *FKnown;
@@ -151,8 +150,7 @@ int TSafeSave::Commit() {
     if (FJournal.IsOpen()) return CommitInPlace();
     FFd = -1;
     int error = FTemp.SyncAndClose();
-    // The name is fixed: another program saving the same file may have put
-    // its own file there.
+    // Another program saving the same file may have put its own there.
     if (error == 0 && !FTemp.IsOurs()) error = EBUSY;
     if (error == 0) error = KeepIfChanged(false, FTargetPath + ".copy.tmp");
     if (error == 0) error = Replace();

@@ -7,25 +7,22 @@
 //     error = save.Write(data, size);          // the new content, in pieces
 //     error = save.Commit();                   // or Abandon()
 //
-// Begin binds the file that path leads to (filesys::ResolveLinks) the first
-// time; when path leads elsewhere later, it refuses with EACCES. It refuses
-// a file that is not regular or that its owner may not write, keeps the file
-// as goods.txt.bak (.bak.1, ...) when keepCopy is set (then clears it) or
-// when its content has changed from outside, and creates goods.txt.tmp with
-// the file's rights. Commit syncs it, checks for outside changes once more,
-// swaps it with the file (RENAME_EXCHANGE, else rename), keeps the file
-// swapped out when it was not the one known, and syncs the folder.
-// A folder that refuses the temporary while the file is writable has the
-// file rewritten in place under a rollback journal (Journal.h), and its
-// copies kept in the cache folder (filesys::CacheFileOf).
+// Begin binds the file that path first leads to (EACCES when it leads
+// elsewhere later), refuses one that is not regular or that its owner may not
+// write, keeps it as goods.txt.bak (.bak.1, ...) when keepCopy is set or its
+// content changed from outside, and creates goods.txt.tmp with its rights.
+// Commit syncs that, checks for outside changes again, swaps it with the file
+// (RENAME_EXCHANGE, else rename; a file swapped out that was not the one
+// known is kept too) and syncs the folder. A folder that refuses the
+// temporary has the file rewritten in place under a journal (Journal.h) and
+// its copies kept in the cache folder (filesys::CacheFileOf).
 //
-// When anything fails, the errno of the step that failed is returned, and:
-// - until the replacement the file keeps its content; no temporary, no half
-//   copy and no descriptor is left, and keepCopy stays set;
+// When a step fails, its errno is returned, and:
+// - until the replacement the file keeps its content; no temporary, half
+//   copy or descriptor is left, and keepCopy stays set;
 // - rewritten in place, the old content is back before the error returns;
 //   a program that dies leaves the journal hot for the next load;
-// - a temporary that another program put under our name is never renamed
-//   over the file nor removed;
+// - a temporary that another program put under our name stays its own;
 // - a failed folder sync after the replacement is still reported.
 #pragma once
 
@@ -40,8 +37,8 @@
 #include "Journal.h"
 #include "TempFile.h"
 
-// One state of a file: which file, its size, its times of change (st_ctim
-// too, which no tool can set) and, when known, its content's checksum.
+// One state of a file: which, its size, its times of change (st_ctim, which
+// no tool can set, too) and, when known, its content's checksum.
 struct TFileIdentity {
     bool FExists = false;
     dev_t FDevice = 0;

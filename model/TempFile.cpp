@@ -71,7 +71,8 @@ bool CopyAttributes(const char* from, int to) {
     bool aclKept = true;
     const std::vector<char> names = AttributeNames(from);
     for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
-        std::vector<char> value(static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(from, name, nullptr, 0), 0)));
+        std::vector<char> value(
+            static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(from, name, nullptr, 0), 0)));
         const ssize_t size = Sys().Lgetxattr(from, name, value.data(), value.size());
         const bool kept = size >= 0 && Sys().Fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0;
         if (!kept && std::strcmp(name, "system.posix_acl_access") == 0) aclKept = false;

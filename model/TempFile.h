@@ -1,8 +1,7 @@
-// The files that the save makes, each under a name of its own and gone
-// again on every path that fails, and the whole copies that it keeps.
-// A temporary replaces a leftover under its name and is created with
-// O_CREAT | O_EXCL | O_NOFOLLOW, so a link planted there is never followed;
-// Remove unlinks the name only while it names the file made here.
+// The files that the save makes, gone again on every path that fails, and
+// the whole copies that it keeps. A temporary replaces a leftover under its
+// name and is made with O_CREAT | O_EXCL | O_NOFOLLOW, so a link planted
+// there is never followed; Remove unlinks the name only while it is ours.
 #pragma once
 
 #include <sys/stat.h>

@@ -3,11 +3,22 @@
 // by default ~/.local/share/zakromnik.
 #pragma once
 
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "FileSys.h"
+
 // The folder's path; empty when no home folder is known.
-std::string DataHomeFolder();
+inline std::string DataHomeFolder() { return filesys::UserFolder("XDG_DATA_HOME", ".local/share"); }
 
 // Makes the folder with its missing parents, each private to the user, and
 // enters it. Returns what went wrong, in words; empty on success.
-std::string EnterFolder(const std::string& folder);
+inline std::string EnterFolder(const std::string& folder) {
+    const int unmade = filesys::MakeFolders(folder);
+    const int error = unmade != 0 || ::chdir(folder.c_str()) == 0 ? unmade : errno;
+    if (error == 0) return {};
+    return (unmade != 0 ? "cannot make the folder '" : "cannot enter the folder '") + folder +
+           "': " + std::strerror(error);
+}

@@ -1,11 +1,9 @@
 // One window per register: two windows on one goods.txt would each rewrite
 // it from their own collection and undo each other's changes.
 //
-// The lock is flock(LOCK_EX | LOCK_NB) on the folder of the file that
-// goods.txt leads to, so two folders that link one file get one window. The
-// system drops it with the descriptor however the process ends, so no stale
-// lock blocks a start, and it needs no file of its own, so it works in a
-// folder the user may not write.
+// flock on the folder of the file that goods.txt leads to: two folders that
+// link one file get one window; the system drops it however the process
+// ends, and it needs no file, so it works in a folder the user may not write.
 #pragma once
 
 class TRegisterLock {

@@ -697,8 +697,7 @@ TEST_F(SafeSaveTest, CacheNamesAreBoundedAndDistinct) {
     const std::string other = NameInTheCache(PathOf("x/y/goods.txt"));
     EXPECT_NE(one, other);
     EXPECT_TRUE(one.ends_with("%goods.txt")) << one;
-    EXPECT_LE(NameInTheCache("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(),
-              100u);
+    EXPECT_LE(NameInTheCache("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(), 100u);
 }
 
 // A register about 270 bytes deep in a read-only folder: its journal's
