@@ -1,6 +1,5 @@
-// A 64-bit checksum of a stream of bytes, the same however the stream is
-// cut into pieces, that keeps up with reading from memory: four lanes of
-// 8-byte words, each multiplied and rotated, then mixed. Not for adversaries.
+// A 64-bit checksum of a stream, the same however it is cut, that keeps up
+// with memory: four lanes of 8-byte words multiplied and rotated, then mixed.
 #pragma once
 
 #include <algorithm>

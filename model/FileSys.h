@@ -120,9 +120,8 @@ std::string FolderOf(const std::string& path);
 // another's is EACCES. 0 or the errno.
 int ResolveLinks(std::string& path);
 
-// The program's folder in an XDG base folder: $variable/zakromnik when it
-// names an absolute path, else home/fallback/zakromnik, home being HOME or
-// else the user's password entry. Empty when neither is absolute.
+// $variable/zakromnik when it is absolute, else home/fallback/zakromnik, home
+// being HOME or the user's password entry; empty when neither is absolute.
 std::string UserFolder(const char* variable, const char* fallback);
 
 // Makes the folder and its missing parents, private to the user. 0 or errno.
@@ -131,10 +130,9 @@ int MakeFolders(const std::string& folder);
 // always gets the same name, however it was reached.
 std::string AbsolutePathOf(const std::string& path);
 
-// The register's file with suffix in the user's cache folder (UserFolder of
-// XDG_CACHE_HOME): a digest of its absolute path, then the path's end with
-// each '/' as '%'; bounded in length, distinct for distinct paths. Empty
-// when no cache folder is known.
+// The register's file in the user's cache folder (of XDG_CACHE_HOME): a digest
+// of its absolute path, the path's end with each '/' as '%', then suffix;
+// short, and distinct for distinct paths. Empty without a cache folder.
 std::string CacheFileOf(const std::string& path, const std::string& suffix);
 // The same, with the cache folder made when missing. 0 or the errno.
 int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file);

@@ -87,8 +87,7 @@ int TJournal::Begin(int fd, const std::string& path) {
 }
 
 void TJournal::RollBack(int fd) noexcept {
-    const auto size = static_cast<off_t>(FContent.Length());
-    if (Restore(FFile.Fd(), FContentStart, size, fd) != 0) return FFile.Release();
+    if (Restore(FFile.Fd(), FContentStart, static_cast<off_t>(FContent.Length()), fd) != 0) return FFile.Release();
     End();
 }
 

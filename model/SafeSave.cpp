@@ -7,21 +7,17 @@
 #include <cerrno>
 #include <tuple>
 
-using filesys::CloseQuietly;
-using filesys::OpenRegular;
 using filesys::Sys;
 
 namespace {
 
-// Why the file is not to be replaced; 0 when it may be. A file that its
-// owner may not write is read-only for root too.
+// Why the file is not to be replaced (read-only for its owner: for root too).
 int RefusalOf(const struct stat& info) {
     if (const int error = filesys::NotRegular(info)) return error;
     return (info.st_mode & S_IWUSR) == 0 ? EACCES : 0;
 }
 
-// The errors with which a folder refuses a new file in it, though the files
-// in it may still be written.
+// How a folder refuses a new file, though its files may still be written.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // When the way round a refusing folder fails too, the refusal is told,
@@ -30,10 +26,10 @@ int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error
 
 // The checksum of the whole content of the file at path, if it can be read.
 std::optional<std::uint64_t> ChecksumOf(const std::string& path) {
-    const int fd = OpenRegular(path, O_RDONLY | O_NOFOLLOW);
+    const int fd = filesys::OpenRegular(path, O_RDONLY | O_NOFOLLOW);
     TChecksum sum;
     const bool read = fd >= 0 && filesys::CopyBytes(fd, -1, -1, sum) == 0;
-    CloseQuietly(fd);
+    filesys::CloseQuietly(fd);
     return read ? std::optional(sum.Value()) : std::nullopt;
 }
 
@@ -66,7 +62,6 @@ int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     if (const int error = Probe(target, exists)) return error;
     if (const int error = KeepIfChanged(keepCopy, FTargetPath + ".tmp")) return error;
     keepCopy = false;
-
     FWritten = TChecksum();
     if (const int error = FTemp.Create(FTargetPath + ".tmp", exists ? 0600 : 0666)) {
         if (!exists || !FolderRefuses(error)) return error;
@@ -97,9 +92,9 @@ int TSafeSave::Probe(struct stat& target, bool& exists) const {
     struct stat seen {};
     if (Sys().Lstat(FTargetPath.c_str(), &seen) != 0) return errno == ENOENT ? 0 : errno;
     if (const int refusal = RefusalOf(seen)) return refusal;
-    const int fd = OpenRegular(FTargetPath, O_WRONLY | O_NOFOLLOW, &target);
+    const int fd = filesys::OpenRegular(FTargetPath, O_WRONLY | O_NOFOLLOW, &target);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
-    CloseQuietly(fd);
+    filesys::CloseQuietly(fd);
     exists = RefusalOf(target) == 0;
     return exists ? 0 : EACCES;
 }
@@ -188,7 +183,7 @@ void TSafeSave::Abandon() noexcept {
     if (FJournal.IsOpen()) {
         FJournal.RollBack(FFd);
         RememberWritten(FJournal.Checksum());
-        CloseQuietly(FFd);
+        filesys::CloseQuietly(FFd);
     }
     FFd = -1;
     FTemp.Remove();
@@ -198,12 +193,12 @@ void TSafeSave::Abandon() noexcept {
 // for the new content; nothing of the file is touched yet.
 int TSafeSave::BeginInPlace(const struct stat& target) {
     struct stat opened {};
-    const int fd = OpenRegular(FTargetPath, O_RDWR | O_NOFOLLOW, &opened);
+    const int fd = filesys::OpenRegular(FTargetPath, O_RDWR | O_NOFOLLOW, &opened);
     if (fd < 0) return errno;
     // A file replaced since the probe would get another file's journal.
     const bool same = opened.st_dev == target.st_dev && opened.st_ino == target.st_ino;
     if (const int error = same ? FJournal.Begin(fd, FTargetPath) : EBUSY) {
-        CloseQuietly(fd);
+        filesys::CloseQuietly(fd);
         return error;
     }
     FFd = fd;

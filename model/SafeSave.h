@@ -27,8 +27,6 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <time.h>
 #include <cstdint>
 #include <optional>
 #include <string>

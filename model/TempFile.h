@@ -5,7 +5,6 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <string>
 
 class TTempFile {
@@ -34,19 +33,15 @@ private:
     ino_t FInode = 0;
 };
 
-// Gives the file open as to the owner, group, mode and extended attributes
-// (the POSIX ACL among them) of the file at from, as far as we may: root
-// both owner and group, another user a group he belongs to. A group or an
-// ACL that cannot be kept takes bits away, never adds any. 0 or the errno
-// of the mode, which must be kept.
+// Gives the file open as the owner, group, mode and extended attributes (the
+// ACL among them) of the file at from, as far as we may (a user keeps a group
+// he is in); what cannot be kept takes bits away. 0 or the errno of the mode.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);
 
-// Copies the file at source through the temporary, with its rights, and
-// links the synced copy to the first free name of first, first.1, first.2,
-// ... (an existing copy is never replaced), then syncs the folder. 0 or the
-// errno; on failure neither the temporary nor a name of the series is left.
+// Copies the file at source through the temporary, with its rights, to the
+// first free name of first, first.1, ... once synced, and syncs the folder.
+// 0 or the errno; on failure neither the temporary nor a copy is left.
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first);
 
-// Gives the whole file at path the first free name of the series instead
-// of its own. 0 or the errno.
+// Gives the file at path the first free name of the series instead of its own.
 int KeepUnderFreeName(const std::string& path, const std::string& first);

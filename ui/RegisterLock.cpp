@@ -9,8 +9,7 @@
 #include <string>
 
 TRegisterLock::TRegisterLock() {
-    // Each open makes a description of its own, so two locks conflict even
-    // within one process; O_CLOEXEC keeps the lock from any child.
+    // Each open is a description of its own: two locks conflict in one process.
     std::string real = "goods.txt";
     if (filesys::ResolveLinks(real) != 0) real = "goods.txt";
     FFolder = filesys::OpenFile(filesys::FolderOf(real), O_RDONLY | O_DIRECTORY);
