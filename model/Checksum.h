@@ -1,6 +1,5 @@
-// A 64-bit checksum of a stream of bytes, the same however the stream is
-// cut into pieces, that keeps up with reading from memory: four lanes of
-// 8-byte words, each multiplied and rotated, then mixed. Not for adversaries.
+// A 64-bit checksum of a stream, the same however it is cut, that keeps up
+// with memory: four lanes of 8-byte words multiplied and rotated, then mixed.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +23,9 @@ public:
             if (FTailSize == kBlock) AddBlock(FTail), FTailSize = 0;
         }
     }
+
+    // The count of bytes added.
+    std::uint64_t Length() const noexcept { return FLength; }
 
     std::uint64_t Value() const noexcept {
         std::uint64_t sum = FLength;

@@ -4,12 +4,12 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
-// The one general exception class. The message is a byte string in code
-// page 1251, exactly as the user is to see it.
+// The message is a byte string in code page 1251, as the user is to see it.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message);
+    explicit Exception(std::string message) : FMessage(std::move(message)) {}
 
     const std::string& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FMessage.c_str(); }
@@ -18,17 +18,14 @@ private:
     std::string FMessage;
 };
 
-// An input/output failure of the text file, with its error code
-// (2 "File not found", 3 "Invalid filename", 4 "Too many open files",
-// 5 "File access denied", 106 "Invalid numeric input", any other code
-// "I/O error %d").
+// An input/output failure of the text file, with its error code.
 class EInOutError : public Exception {
 public:
-    explicit EInOutError(int errorCode);
+    explicit EInOutError(int errorCode) : Exception(MessageFor(errorCode)), FErrorCode(errorCode) {}
 
     int ErrorCode() const noexcept { return FErrorCode; }
 
-    // The fixed message that belongs to an error code.
+    // The fixed message of an error code, from the table in FileSys.cpp.
     static std::string MessageFor(int errorCode);
 
 private:

@@ -1,10 +1,17 @@
 #include "FileSys.h"
 
+#include "Errors.h"
+
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace filesys {
@@ -18,6 +25,34 @@ int PosixRenameNoReplace(const char* from, const char* to) {
 }
 int PosixRenameExchange(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+}
+
+// The one table of error codes: each with its message and the errno values
+// that map to it (ENOENT aside: code 2 for a reader, 3 for a writer).
+struct TErrorCode {
+    int Code;
+    const char* Message;
+    std::array<int, 5> Errnos;
+};
+constexpr TErrorCode kErrorCodes[] = {
+    {2, "File not found", {}},
+    {3, "Invalid filename", {ENOTDIR, ENAMETOOLONG}},
+    {4, "Too many open files", {EMFILE, ENFILE}},
+    {5, "File access denied", {EACCES, EPERM, EROFS, EISDIR, ENXIO}},
+    {106, "Invalid numeric input", {}},
+    {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
+};
+
+std::string AbsolutePathIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
+std::string HomeFolder() {
+    std::string home = AbsolutePathIn("HOME");
+    if (!home.empty()) return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
 }  // namespace
@@ -35,45 +70,50 @@ TSysCalls& Sys() noexcept {
     return calls;
 }
 
-// The one translation of the system's errno values into error codes:
-//
-//   errno                               code   message
-//   ENOENT, opening for reading          2     File not found
-//   ENOENT, creating for writing         3     Invalid filename (a folder is missing)
-//   ENOTDIR, ENAMETOOLONG                3     Invalid filename
-//   EMFILE, ENFILE                       4     Too many open files
-//   EACCES, EPERM, EROFS, EISDIR         5     File access denied
-//   ENXIO (a socket, a missing device)   5     File access denied
-//   ENOSPC, EDQUOT, EFBIG              112     I/O error 112 (disk full)
-//   any other                  1000 + errno    I/O error 10xx
-//
-// 1000 + errno keeps every other failure apart from the codes above and
-// from the text file's own codes 103 to 106.
 int ErrorCodeOf(int error, TOpening opening) noexcept {
-    switch (error) {
-        case ENOENT: return opening == TOpening::ForReading ? 2 : 3;
-        case ENOTDIR:
-        case ENAMETOOLONG: return 3;
-        case EMFILE:
-        case ENFILE: return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ENXIO: return 5;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return 112;
-        default: return 1000 + error;
+    if (error == ENOENT) return opening == TOpening::ForReading ? 2 : 3;
+    for (const TErrorCode& row : kErrorCodes) {
+        if (error != 0 && std::ranges::count(row.Errnos, error) != 0) return row.Code;
     }
+    return 1000 + error;  // apart from the codes above and the text file's own
 }
+
+}  // namespace filesys
+
+std::string EInOutError::MessageFor(int errorCode) {
+    for (const filesys::TErrorCode& row : filesys::kErrorCodes) {
+        if (row.Code == errorCode) return row.Message;
+    }
+    return "I/O error " + std::to_string(errorCode);
+}
+
+namespace filesys {
 
 int OpenFile(const std::string& path, int flags, mode_t mode) {
     return Retrying([&] { return Sys().Open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
+int NotRegular(const struct stat& info) noexcept {
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : EACCES;
+}
+
+int OpenRegular(const std::string& path, int flags, struct stat* info) {
+    struct stat seen {};
+    if (info == nullptr) info = &seen;
+    const int fd = OpenFile(path, flags | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    const int error = Sys().Fstat(fd, info) != 0 ? errno : NotRegular(*info);
+    if (error == 0) return fd;
+    CloseQuietly(fd);
+    errno = error;
+    return -1;
+}
+
 void CloseQuietly(int fd) noexcept {
+    const int saved = errno;
     if (fd >= 0) Sys().Close(fd);
+    errno = saved;
 }
 
 void UnlinkQuietly(const std::string& path) noexcept {
@@ -97,9 +137,9 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
+int CopyBytes(int in, int out, off_t size, TChecksum& sum) {
     std::vector<char> block(kReadBlockSize);
-    for (copied = 0; size < 0 || copied < size;) {
+    for (off_t copied = 0; size < 0 || copied < size;) {
         const std::size_t most =
             size < 0 ? block.size() : std::min(block.size(), static_cast<std::size_t>(size - copied));
         const ssize_t got = ReadSome(in, block.data(), most);
@@ -112,6 +152,8 @@ int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied) {
     }
     return 0;
 }
+
+int Rewind(int fd) { return Sys().Lseek(fd, 0, SEEK_SET) < 0 ? errno : 0; }
 
 int SyncFolder(const std::string& folder) {
     const int fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
@@ -143,6 +185,49 @@ int ResolveLinks(std::string& path) {
         path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
     }
     return ELOOP;
+}
+
+std::string UserFolder(const char* variable, const char* fallback) {
+    const std::string given = AbsolutePathIn(variable);
+    if (!given.empty()) return given + "/zakromnik";
+    const std::string home = HomeFolder();
+    return home.empty() ? "" : home + "/" + fallback + "/zakromnik";
+}
+
+int MakeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string prefix = folder.substr(0, end);
+        if (Sys().Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (end == std::string::npos) return 0;
+    }
+}
+
+std::string AbsolutePathOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(path).c_str(), nullptr), &std::free);
+    if (folder == nullptr) return path;
+    const std::string absolute = folder.get();
+    return absolute == "/" ? "/" + name : absolute + "/" + name;
+}
+
+std::string CacheFileOf(const std::string& path, const std::string& suffix) {
+    constexpr std::size_t kTail = 64;
+    const std::string folder = UserFolder("XDG_CACHE_HOME", ".cache");
+    if (folder.empty()) return {};
+    const std::string absolute = AbsolutePathOf(path);
+    TChecksum digest;
+    digest.Add(absolute.data(), absolute.size());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
+    std::string tail = absolute.substr(absolute.size() > kTail ? absolute.size() - kTail : 0);
+    std::replace(tail.begin(), tail.end(), '/', '%');
+    return folder + "/" + hex + "-" + tail + suffix;
+}
+
+int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file) {
+    file = CacheFileOf(path, suffix);
+    return file.empty() ? ENOENT : MakeFolders(FolderOf(file));
 }
 
 }  // namespace filesys

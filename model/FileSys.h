@@ -1,18 +1,9 @@
-// The operating-system calls of the text file, and what their failures mean
-// to it.
-//
-// Every call goes through one table, Sys(), so that tests can make any of
-// them fail; the defaults are the POSIX calls themselves. A test replaces
-// entries for the time of one scope:
+// The system calls of the goods file and its copies, and what their failures
+// mean. Every call goes through one table, Sys(), that a test replaces for
+// one scope:
 //
 //     filesys::TSysOverride guard;
 //     guard.Calls().Fsync = [](int) { errno = EIO; return -1; };
-//
-// The guard restores the previous table when it goes out of scope.
-//
-// ErrorCodeOf is the one translation of errno values into the text file's
-// error codes; the small helpers below make the calls the way every part of
-// the text file needs them (again after EINTR, whole writes, ...).
 #pragma once
 
 #include <sys/stat.h>
@@ -51,10 +42,8 @@ struct TSysCalls {
     int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
-// The POSIX calls.
+// The POSIX calls, and the table in use.
 TSysCalls DefaultSysCalls() noexcept;
-
-// The table in use.
 TSysCalls& Sys() noexcept;
 
 // Replaces entries of the table for one scope; not for concurrent use.
@@ -66,15 +55,10 @@ public:
     TSysOverride& operator=(const TSysOverride&) = delete;
 
     TSysCalls& Calls() noexcept { return Sys(); }
-    // The table as it was when the guard was made, for wrappers that fail
-    // some calls and pass the others on.
-    const TSysCalls& Saved() const noexcept { return FSaved; }
 
 private:
     TSysCalls FSaved;
 };
-
-// ---- error codes ----------------------------------------------------------------
 
 // The codes that the text file records besides those of the system.
 inline constexpr int kCodeFileNotOpen = 103;
@@ -85,13 +69,10 @@ inline constexpr int kCodeInvalidNumber = 106;
 // A missing file means one thing to a reader and another to a writer.
 enum class TOpening { ForReading, ForWriting };
 
-// The error code of a failed call's errno.
+// The error code of a failed call's errno (EInOutError::MessageFor tells it).
 int ErrorCodeOf(int error, TOpening opening) noexcept;
 
-// ---- the calls as the text file makes them -------------------------------------
-
-// Files are read in blocks of this size: a goods file of millions of lines
-// is read in a few dozen calls.
+// Files are read in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 
 // Calls that are interrupted by a signal are made again.
@@ -105,36 +86,55 @@ auto Retrying(TCall call) {
 
 // Opens with O_CLOEXEC added; -1 and errno on failure.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0);
+// Why a file of this kind is neither read nor replaced: EISDIR for a
+// folder, EACCES for any other that is not a regular file, else 0.
+int NotRegular(const struct stat& info) noexcept;
+// Opens a regular file, never waiting on a FIFO or a device (O_NONBLOCK,
+// O_NOCTTY added), and sets info when given. -1 and errno on failure.
+int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr);
 
-// Closes a descriptor whose close result does not matter: one opened for
-// reading, or one whose content is being abandoned. -1 is no descriptor.
+// For a close or a removal that is only tidying up; errno stays as it was.
 void CloseQuietly(int fd) noexcept;
-
-// Removes a file whose removal is only tidying up; errno stays as it was.
 void UnlinkQuietly(const std::string& path) noexcept;
 
-// Reads at most size bytes. Returns the count, 0 at the end, or -1 and errno.
+// Reads at most size bytes: the count, 0 at the end, or -1 and errno.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size);
-
-// Writes all bytes, continuing after short writes. Returns 0 or the errno.
+// Writes all bytes, continuing after short writes. 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
 // Copies size bytes (all there are when size < 0) from in to out (nowhere
-// when out < 0), where each stands, and adds them to sum; sets copied.
-// Returns 0 or the errno; EIO when the bytes end before size.
-int CopyBytes(int in, int out, off_t size, TChecksum& sum, off_t& copied);
+// when out < 0), where each stands, adding them to sum. 0 or the errno;
+// EIO when the bytes end before size.
+int CopyBytes(int in, int out, off_t size, TChecksum& sum);
 
-// Makes the entries of a folder durable. Returns 0 or the errno.
+// Moves to the start of the file. 0 or the errno.
+int Rewind(int fd);
+// Makes the entries of a folder durable. 0 or the errno.
 int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
-
 // Follows symbolic links to the file finally meant; a missing last target
-// is where a new file is to be made. Only links that belong to the user
-// who runs the program or to root are followed (as the kernel's
-// protected_symlinks does in shared folders): another's is EACCES.
-// Returns 0 or the errno.
+// is where a new file is to be made. Only links of the user who runs the
+// program or of root are followed (the kernel's protected_symlinks rule):
+// another's is EACCES. 0 or the errno.
 int ResolveLinks(std::string& path);
+
+// $variable/zakromnik when it is absolute, else home/fallback/zakromnik, home
+// being HOME or the user's password entry; empty when neither is absolute.
+std::string UserFolder(const char* variable, const char* fallback);
+
+// Makes the folder and its missing parents, private to the user. 0 or errno.
+int MakeFolders(const std::string& folder);
+// The file's absolute path, its folder's links resolved: one register
+// always gets the same name, however it was reached.
+std::string AbsolutePathOf(const std::string& path);
+
+// The register's file in the user's cache folder (of XDG_CACHE_HOME): a digest
+// of its absolute path, the path's end with each '/' as '%', then suffix;
+// short, and distinct for distinct paths. Empty without a cache folder.
+std::string CacheFileOf(const std::string& path, const std::string& suffix);
+// The same, with the cache folder made when missing. 0 or the errno.
+int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file);
 
 }  // namespace filesys

@@ -1,7 +1,5 @@
 #include "Journal.h"
 
-#include "CacheFolder.h"
-#include "Checksum.h"
 #include "FileSys.h"
 
 #include <fcntl.h>
@@ -15,62 +13,50 @@ using filesys::Sys;
 
 namespace {
 
-// The first line has a fixed length: it is written again once the
-// checksum is known.
-constexpr const char* kFirstLine = "zakromnik journal %020" PRId64 " %016" PRIx64 " %06zu\n";
-constexpr std::size_t kFirstLineSize = 63;
-
-std::string Head(off_t size, std::uint64_t checksum, const std::string& path) {
-    char line[kFirstLineSize + 1];
-    std::snprintf(line, sizeof line, kFirstLine, static_cast<std::int64_t>(size), checksum, path.size());
-    return line + path + "\n";
+// The first line has a fixed length: it is written again once the size and
+// checksum are known.
+std::string Head(std::uint64_t size, std::uint64_t checksum, const std::string& absolute) {
+    char line[64];
+    std::snprintf(line, sizeof line, "zakromnik journal %020" PRIu64 " %016" PRIx64 "\n", size, checksum);
+    return line + absolute + "\n";
 }
 
-std::string JournalName(const std::string& folder, const std::string& absolute) {
-    return folder + "/" + cache_folder::NameOf(absolute) + ".journal";
-}
-
-// The old content back in the file: written over the new one, in blocks
-// that the file has (a full disk does not stop it), then cut and synced.
-int Restore(int journal, off_t contentStart, off_t size, int file) {
+// The old content back in the file, written over the new one in blocks that
+// the file has (a full disk does not stop it), then cut and synced.
+int Restore(int journal, off_t start, off_t size, int file) {
     TChecksum unused;
-    off_t copied = 0;
-    if (Sys().Lseek(journal, contentStart, SEEK_SET) < 0 || Sys().Lseek(file, 0, SEEK_SET) < 0) return errno;
-    if (const int error = filesys::CopyBytes(journal, file, size, unused, copied)) return error;
-    struct stat info {};
-    if (Sys().Fstat(file, &info) != 0) return errno;
-    if (info.st_size != size && filesys::Retrying([&] { return Sys().Ftruncate(file, size); }) != 0) return errno;
+    if (Sys().Lseek(journal, start, SEEK_SET) < 0) return errno;
+    if (const int error = filesys::Rewind(file)) return error;
+    if (const int error = filesys::CopyBytes(journal, file, size, unused)) return error;
+    if (filesys::Retrying([&] { return Sys().Ftruncate(file, size); }) != 0) return errno;
     return Sys().Fsync(file) == 0 ? 0 : errno;
 }
 
-// The journal of path, when there is one: whole when its head names path
-// and its content has the size and checksum that the head gives.
+// The journal of the file at path, when there is one: whole when its head
+// names the file and its content has the size and checksum that it gives.
 struct TFound {
     int Fd = -1;
     std::string Name;
-    off_t Size = -1;
-    off_t ContentStart = 0;
+    off_t Start = 0;
+    off_t Size = 0;
     bool Whole = false;
 
     explicit TFound(const std::string& path) {
-        std::string folder;
-        if (cache_folder::Locate(folder) != 0) return;
-        const std::string absolute = cache_folder::AbsolutePathOf(path);
-        Name = JournalName(folder, absolute);
-        Fd = filesys::OpenFile(Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        std::string head(kFirstLineSize + absolute.size() + 1, '\0');
-        std::int64_t size = 0;
+        Name = filesys::CacheFileOf(path, ".journal");
+        Fd = Name.empty() ? -1 : filesys::OpenRegular(Name, O_RDONLY | O_NOFOLLOW);
+        const std::string absolute = filesys::AbsolutePathOf(path);
+        std::string head(Head(0, 0, absolute).size(), '\0');
+        std::uint64_t size = 0;
         std::uint64_t checksum = 0;
         if (Fd < 0 || filesys::ReadSome(Fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
-            std::sscanf(head.c_str(), "zakromnik journal %" SCNd64 " %" SCNx64, &size, &checksum) != 2 ||
+            std::sscanf(head.c_str(), "zakromnik journal %" SCNu64 " %" SCNx64, &size, &checksum) != 2 ||
             head != Head(size, checksum, absolute)) {
             return;
         }
-        TChecksum sum;
-        off_t copied = 0;
-        Size = size;
-        ContentStart = static_cast<off_t>(head.size());
-        Whole = filesys::CopyBytes(Fd, -1, -1, sum, copied) == 0 && copied == size && sum.Value() == checksum;
+        TChecksum content;
+        Start = static_cast<off_t>(head.size());
+        Size = static_cast<off_t>(size);
+        Whole = filesys::CopyBytes(Fd, -1, -1, content) == 0 && content.Length() == size && content.Value() == checksum;
     }
     ~TFound() { filesys::CloseQuietly(Fd); }
     TFound(const TFound&) = delete;
@@ -80,32 +66,29 @@ struct TFound {
 }  // namespace
 
 int TJournal::Begin(int fd, const std::string& path) {
-    std::string folder;
-    if (const int error = cache_folder::Make(folder)) return error;
-    const std::string absolute = cache_folder::AbsolutePathOf(path);
-    const std::string head = Head(0, 0, absolute);
-    TChecksum sum;
-    int error = FFile.Create(JournalName(folder, absolute), 0600);
+    std::string name;
+    if (const int error = filesys::MakeCacheFileOf(path, ".journal", name)) return error;
+    const std::string absolute = filesys::AbsolutePathOf(path);
+    const std::string blank = Head(0, 0, absolute);
+    FContent = TChecksum();
+    FContentStart = static_cast<off_t>(blank.size());
+    int error = FFile.Create(name, 0600);
+    if (error == 0) error = filesys::WriteAll(FFile.Fd(), blank.data(), blank.size());
+    if (error == 0) error = filesys::Rewind(fd);
+    if (error == 0) error = filesys::CopyBytes(fd, FFile.Fd(), -1, FContent);
+    const std::string head = Head(FContent.Length(), FContent.Value(), absolute);
+    if (error == 0) error = filesys::Rewind(FFile.Fd());
     if (error == 0) error = filesys::WriteAll(FFile.Fd(), head.data(), head.size());
-    if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) < 0) error = errno;
-    if (error == 0) error = filesys::CopyBytes(fd, FFile.Fd(), -1, sum, FSize);
-    FContentStart = static_cast<off_t>(head.size());
-    FChecksum = sum.Value();
-    const std::string whole = Head(FSize, FChecksum, absolute);
-    if (error == 0 && Sys().Lseek(FFile.Fd(), 0, SEEK_SET) < 0) error = errno;
-    if (error == 0) error = filesys::WriteAll(FFile.Fd(), whole.data(), whole.size());
     if (error == 0 && Sys().Fsync(FFile.Fd()) != 0) error = errno;
-    if (error == 0) error = filesys::SyncFolder(folder);
-    if (error == 0 && Sys().Lseek(fd, 0, SEEK_SET) < 0) error = errno;
+    if (error == 0) error = filesys::SyncFolder(filesys::FolderOf(name));
+    if (error == 0) error = filesys::Rewind(fd);
     if (error != 0) FFile.Remove();
     return error;
 }
 
-int TJournal::RollBack(int fd) {
-    const int error = Restore(FFile.Fd(), FContentStart, FSize, fd);
-    if (error != 0) return FFile.Release(), error;
+void TJournal::RollBack(int fd) noexcept {
+    if (Restore(FFile.Fd(), FContentStart, static_cast<off_t>(FContent.Length()), fd) != 0) return FFile.Release();
     End();
-    return 0;
 }
 
 void TJournal::End() noexcept {
@@ -119,9 +102,9 @@ int Recover(const std::string& path) {
     const TFound found(path);
     if (found.Fd < 0) return 0;
     if (found.Whole) {
-        const int file = filesys::OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        const int file = filesys::OpenRegular(path, O_WRONLY | O_NOFOLLOW);
         if (file < 0) return errno;
-        const int error = Restore(found.Fd, found.ContentStart, found.Size, file);
+        const int error = Restore(found.Fd, found.Start, found.Size, file);
         filesys::CloseQuietly(file);
         if (error != 0) return error;
     }

@@ -1,36 +1,34 @@
-// The rollback journal of a goods file rewritten in place: before the
-// first byte of the file is touched, its whole old content is in the cache
-// folder as NAME.journal (CacheFolder.h), synced with the folder, after a
-// line with its size and checksum and one with the file's absolute path.
-// It is hot until the rewrite is durable (End). A failed rewrite is undone
-// by RollBack; after a program that died, the next load's Recover puts the
-// content back. A journal whose checksum fails was never whole, so the file
-// was never touched: it goes.
+// The rollback journal of a goods file rewritten in place: before the file is
+// touched, its whole content is in the cache folder as NAME.journal, synced,
+// after a line with its size and checksum and one with its absolute path.
+// It is hot until the rewrite is durable. One that does not match its head
+// was never whole, so the file was never touched: it goes.
 #pragma once
 
 #include <sys/types.h>
 #include <cstdint>
 #include <string>
 
+#include "Checksum.h"
 #include "TempFile.h"
 
 class TJournal {
 public:
-    // Keeps the content of the file at path, open as fd (which is left at
-    // its start). 0 or the errno; on failure no journal is left.
+    // Keeps the content of the file at path, open as fd (left at its start).
+    // 0 or the errno; on failure no journal is left.
     int Begin(int fd, const std::string& path);
-    // The old content back in the file, byte for byte, synced; then the
-    // journal goes. 0 or the errno; on failure the journal stays hot.
-    int RollBack(int fd);
+    bool IsOpen() const noexcept { return FFile.Fd() >= 0; }
+    // Puts the old content back into fd, byte for byte, synced; then the
+    // journal goes. When that fails, it stays hot for the next load.
+    void RollBack(int fd) noexcept;
     // The rewrite is durable: the journal goes.
     void End() noexcept;
     // The checksum of the old content.
-    std::uint64_t Checksum() const noexcept { return FChecksum; }
+    std::uint64_t Checksum() const noexcept { return FContent.Value(); }
 
 private:
     TTempFile FFile;
-    std::uint64_t FChecksum = 0;
-    off_t FSize = 0;
+    TChecksum FContent;
     off_t FContentStart = 0;
 };
 

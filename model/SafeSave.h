@@ -1,50 +1,32 @@
-// The one writer of the goods file and its copies: a save that replaces
+// The one writer of the goods file and its copies: the new content replaces
 // the file in one step, or not at all.
 //
 //     TSafeSave save;
-//     save.Remember(identity, path);           // the file as the load found it, if it did
-//     int error = save.Begin(path, keepCopy);  // 0 or an errno; keepCopy: keep the file aside first
+//     save.Remember(identity, path);          // the file as the load found it
+//     int error = save.Begin(path, keepCopy);  // 0 or an errno
 //     error = save.Write(data, size);          // the new content, in pieces
-//     error = save.Commit();                   // 0 or an errno; or Abandon()
+//     error = save.Commit();                   // or Abandon()
 //
-// The file is the one that path leads to (filesys::ResolveLinks), as the
-// load, or else the first save, found it; when path leads elsewhere later,
-// Begin refuses with EACCES and writes nothing. Begin checks that the file
-// may be replaced (a regular file that its owner may write and we may open
-// for writing), keeps a copy when asked (KeptCopy.h; keepCopy is cleared
-// once it is made) and creates goods.txt.tmp beside it with the old file's
-// rights (TakeRightsOf). Commit syncs it, swaps it with the file (renameat2's
-// exchange, or rename where the file system has none) and syncs the folder.
+// Begin binds the file that path first leads to (EACCES when it leads
+// elsewhere later), refuses one that is not regular or that its owner may not
+// write, keeps it as goods.txt.bak (.bak.1, ...) when keepCopy is set or its
+// content changed from outside, and creates goods.txt.tmp with its rights.
+// Commit syncs that, checks for outside changes again, swaps it with the file
+// (RENAME_EXCHANGE, else rename; a file swapped out that was not the one
+// known is kept too) and syncs the folder. A folder that refuses the
+// temporary has the file rewritten in place under a journal (Journal.h) and
+// its copies kept in the cache folder (filesys::CacheFileOf).
 //
-// The save remembers the file as last read or written (TFileIdentity). A
-// file whose content is another (changed from outside, appeared, gone) is
-// kept aside first as if keepCopy were set; a touch is not. The test is made
-// at Begin and again just before the replacement, and a file that the
-// exchange swapped out that is not the one known is kept as the next copy.
-//
-// A folder that refuses the temporary while the file is writable: the file
-// is rewritten in place under a rollback journal (Journal.h). A copy to keep
-// aside that such a folder refuses goes to the cache folder (CacheFolder.h)
-// as NAME.bak, NAME.bak.1, ..., and stays.
-//
-// What it guarantees when anything fails:
-// - Until the replacement the file keeps its previous content; the
-//   temporary is removed and the descriptor closed.
-// - Rewritten in place, a write, truncate or sync that fails puts the old
-//   content back, byte for byte, before the error is returned; a program
-//   that dies leaves the journal hot, and the next load puts it back.
-// - A failure of Begin leaves nothing beside the file, no half-made copy
-//   (keepCopy stays set, so the next save tries again).
-// - A failure after the replacement (the folder sync) is still reported.
-// - A temporary that another program has put under the same name is never
-//   renamed over the file nor removed.
-// - The errno returned is the one that happened (a full cache disk is
-//   ENOSPC, not a refusal).
+// When a step fails, its errno is returned, and:
+// - until the replacement the file keeps its content; no temporary, half
+//   copy or descriptor is left, and keepCopy stays set;
+// - rewritten in place, the old content is back before the error returns;
+//   a program that dies leaves the journal hot for the next load;
+// - a temporary that another program put under our name stays its own;
+// - a failed folder sync after the replacement is still reported.
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <time.h>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,9 +35,8 @@
 #include "Journal.h"
 #include "TempFile.h"
 
-// One state of a file: which file (device and inode), its size, its times
-// of change (st_ctim too, which no tool can set) and, when known, the
-// checksum of its content. A missing file is absent.
+// One state of a file: which, its size, its times of change (st_ctim, which
+// no tool can set, too) and, when known, its content's checksum.
 struct TFileIdentity {
     bool FExists = false;
     dev_t FDevice = 0;
@@ -63,8 +44,7 @@ struct TFileIdentity {
     off_t FSize = 0;
     timespec FModified{};
     timespec FChanged{};
-    bool FChecksumKnown = false;
-    std::uint64_t FChecksum = 0;
+    std::optional<std::uint64_t> FChecksum;
 
     static TFileIdentity Absent() noexcept { return {}; }
     static TFileIdentity Of(const struct stat& info) noexcept;
@@ -92,39 +72,30 @@ public:
         FTargetPath.clear();
     }
 
-    // Starts a save of the file at path (an open save is abandoned first).
-    // Returns 0 or the errno of the step that failed.
+    // Starts a save of the file at path; an open one is abandoned first.
     int Begin(const std::string& path, bool& keepCopy);
-    // Writes the next piece of the new content; 0 or the errno.
     int Write(const char* data, std::size_t size);
-    // Puts the new content in place. Returns 0 or an errno; the save is
-    // over either way.
+    // Puts the new content in place; the save is over either way.
     int Commit();
-    // Ends the save without putting anything in place. Nothing to do when
-    // none is open.
+    // Ends the save without putting anything in place; nothing when none is open.
     void Abandon() noexcept;
 
 private:
     int Bind(const std::string& path);
-    int ProbeTarget(struct stat& target, bool& exists) const;
+    int Probe(struct stat& target, bool& exists) const;
     bool ChangedFromOutside(TFileIdentity& found, const std::string& path) const;
-    int KeepIfChanged(const std::string& temporary);
-    int KeepCopy(const std::string& path, const struct stat& target, const std::string& temporary) const;
-    int CommitReplacing();
+    int KeepIfChanged(bool asked, const std::string& temporary);
+    int KeepCopy(const std::string& temporary) const;
     int Replace();
     int KeepSwappedOut();
-
     int BeginInPlace(const struct stat& target);
     int CommitInPlace();
-    void AbandonInPlace() noexcept;
-    void RememberOpenFile(std::uint64_t checksum) noexcept;
+    void RememberWritten(std::uint64_t checksum) noexcept;
 
-    std::string FTargetPath;  // the bound file with its links followed
-    int FFd = -1;             // where the new content goes
-    TTempFile FTemp;
-    TChecksum FWritten;
+    std::string FTargetPath;              // the bound file, its links followed
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
-    bool FInPlace = false;                // FFd is the file itself, rewritten in place
-    bool FTouched = false;                // and a byte of it may have changed
-    TJournal FJournal;
+    int FFd = -1;                         // where the new content goes
+    TChecksum FWritten;
+    TTempFile FTemp;
+    TJournal FJournal;  // open while the file itself is rewritten
 };

@@ -17,13 +17,14 @@ int TTempFile::Create(std::string path, mode_t mode) {
     if (Sys().Unlink(FPath.c_str()) != 0 && errno != ENOENT) return errno;
     FFd = filesys::OpenFile(FPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (FFd < 0) return errno;
-    FNamed = true;
     struct stat made {};
     if (Sys().Fstat(FFd, &made) != 0) {
         const int error = errno;
-        Remove();
+        Release();
+        filesys::UnlinkQuietly(FPath);  // made just now with O_EXCL: ours
         return error;
     }
+    FNamed = true;
     FDevice = made.st_dev;
     FInode = made.st_ino;
     return 0;
@@ -58,26 +59,38 @@ namespace {
 // The names of the file's extended attributes, each ended by a NUL.
 std::vector<char> AttributeNames(const char* path) {
     const ssize_t size = Sys().Llistxattr(path, nullptr, 0);
-    std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
     const ssize_t got = names.empty() ? 0 : Sys().Llistxattr(path, names.data(), names.size());
-    names.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    names.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     return names;
 }
 
-// Copies every attribute that the new file takes; false when the ACL is
-// not among them. Others that are refused (trusted.*, a file system
-// without user.*) are metadata the register can do without.
+// Copies every attribute the new file takes; false when the ACL is not
+// among them (others refused, such as trusted.*, the register can spare).
 bool CopyAttributes(const char* from, int to) {
     bool aclKept = true;
     const std::vector<char> names = AttributeNames(from);
     for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
         std::vector<char> value(
-            static_cast<std::size_t>(std::max<ssize_t>(0, Sys().Lgetxattr(from, name, nullptr, 0))));
+            static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(from, name, nullptr, 0), 0)));
         const ssize_t size = Sys().Lgetxattr(from, name, value.data(), value.size());
         const bool kept = size >= 0 && Sys().Fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0;
         if (!kept && std::strcmp(name, "system.posix_acl_access") == 0) aclKept = false;
     }
     return aclKept;
+}
+
+// Gives the file the first free name of the series. link never replaces a
+// file; where the file system has no links, a rename that may not does.
+int TakeFreeName(const std::string& file, const std::string& first, std::string& made) {
+    for (int number = 0;; ++number) {
+        made = number == 0 ? first : first + "." + std::to_string(number);
+        if (Sys().Link(file.c_str(), made.c_str()) == 0) return 0;
+        if (errno == EPERM || errno == EOPNOTSUPP) {
+            if (Sys().RenameNoReplace(file.c_str(), made.c_str()) == 0) return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
 }
 
 }  // namespace
@@ -86,12 +99,37 @@ int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
     // Changing the owner clears the set-id bits: the mode comes after it.
     const uid_t owner = geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
     const bool groupKept = Sys().Fchown(to, owner, original.st_gid) == 0;
-    // With an ACL the group bits are its mask: the mode first, then the ACL
-    // that holds the mask itself. Another group than the original's gets
-    // no group bits.
+    // The mode first, then the ACL that holds the group bits' mask; another
+    // group than the original's gets no group bits.
     mode_t mode = original.st_mode & (groupKept ? 07777 : 07707);
     if (Sys().Fchmod(to, mode) != 0) return errno;
     if (CopyAttributes(from.c_str(), to)) return 0;
-    mode &= ~mode_t{077};
-    return Sys().Fchmod(to, mode) == 0 ? 0 : errno;
+    return Sys().Fchmod(to, mode & ~mode_t{077}) == 0 ? 0 : errno;
+}
+
+int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first) {
+    struct stat original {};
+    const int in = filesys::OpenRegular(source, O_RDONLY | O_NOFOLLOW, &original);
+    if (in < 0) return errno;
+    TTempFile copy;
+    TChecksum unused;
+    int error = copy.Create(temporary, 0600);
+    if (error == 0) error = filesys::CopyBytes(in, copy.Fd(), -1, unused);
+    filesys::CloseQuietly(in);
+    if (error == 0) error = TakeRightsOf(source, original, copy.Fd());
+    if (error == 0) error = copy.SyncAndClose();
+    std::string made;
+    if (error == 0) error = TakeFreeName(temporary, first, made);
+    if (error != 0) return error;
+    copy.Remove();
+    error = filesys::SyncFolder(filesys::FolderOf(made));
+    if (error != 0) filesys::UnlinkQuietly(made);
+    return error;
+}
+
+int KeepUnderFreeName(const std::string& path, const std::string& first) {
+    std::string made;
+    if (const int error = TakeFreeName(path, first, made)) return error;
+    filesys::UnlinkQuietly(path);
+    return filesys::SyncFolder(filesys::FolderOf(made));
 }

@@ -1,15 +1,10 @@
-// A file that this program makes under a name of its own and that goes
-// again on every path that fails: the save's new content, a kept copy on
-// its way to its name, the journal of a rewrite in place. Create replaces
-// a leftover under the name and opens with O_CREAT | O_EXCL | O_NOFOLLOW,
-// so a link planted there is never followed. Remove, and the destructor,
-// unlink the name while it still names the file made here (another
-// program's file put there meanwhile is left alone); Release gives the
-// name up and the file stays.
+// The files that the save makes, gone again on every path that fails, and
+// the whole copies that it keeps. A temporary replaces a leftover under its
+// name and is made with O_CREAT | O_EXCL | O_NOFOLLOW, so a link planted
+// there is never followed; Remove unlinks the name only while it is ours.
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <string>
 
 class TTempFile {
@@ -22,11 +17,11 @@ public:
     int Create(std::string path, mode_t mode);
     int Fd() const noexcept { return FFd; }
     const std::string& Path() const noexcept { return FPath; }
-    bool IsOpen() const noexcept { return FFd >= 0; }
-    // Syncs and closes the file; 0 or the errno. The name stays ours.
+    // Syncs and closes the file; the name stays ours. 0 or the errno.
     int SyncAndClose();
     // Whether the name still names the file made here.
     bool IsOurs() const;
+    // Gives the name up; the file stays.
     void Release() noexcept;
     void Remove() noexcept;
 
@@ -38,9 +33,15 @@ private:
     ino_t FInode = 0;
 };
 
-// Gives the file open as to the owner, group, mode and extended attributes
-// (the POSIX ACL among them) of the file at from, as far as we may: root
-// both owner and group, another user a group he belongs to. A group or an
-// ACL that cannot be kept takes bits away: the file is never open to more
-// people than the original. 0 or the errno of the mode, which must be kept.
+// Gives the file open as the owner, group, mode and extended attributes (the
+// ACL among them) of the file at from, as far as we may (a user keeps a group
+// he is in); what cannot be kept takes bits away. 0 or the errno of the mode.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);
+
+// Copies the file at source through the temporary, with its rights, to the
+// first free name of first, first.1, ... once synced, and syncs the folder.
+// 0 or the errno; on failure neither the temporary nor a copy is left.
+int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first);
+
+// Gives the file at path the first free name of the series instead of its own.
+int KeepUnderFreeName(const std::string& path, const std::string& first);

@@ -67,7 +67,8 @@ struct TTextFile::TImpl {
         std::string path = FPath;
         int error = filesys::ResolveLinks(path);
         if (error == 0 && !FReadOnly) error = journal::Recover(path);
-        const int fd = error != 0 ? -1 : filesys::OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        struct stat info {};
+        const int fd = error != 0 ? -1 : filesys::OpenRegular(path, O_RDONLY, &info);
         if (fd < 0) {
             if (error == 0) error = errno;
             // A save compares the file with what this load found: nothing,
@@ -77,16 +78,6 @@ struct TTextFile::TImpl {
             } else {
                 FSave.Forget();
             }
-            return RecordErrno(error, TOpening::ForReading);
-        }
-        struct stat info {};
-        error = filesys::Sys().Fstat(fd, &info) != 0 ? errno
-                : S_ISDIR(info.st_mode)              ? EISDIR
-                : !S_ISREG(info.st_mode)             ? EACCES
-                                                     : 0;
-        if (error != 0) {
-            filesys::CloseQuietly(fd);
-            FSave.Forget();
             return RecordErrno(error, TOpening::ForReading);
         }
         FSave.Remember(TFileIdentity::Of(info), path);

@@ -7,13 +7,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "FileSys.h"
 #include "Utf8Text.h"
 
 namespace {
 
 bool RegularFileIsUtf8(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     TUtf8Checker checker;
     std::vector<unsigned char> block(std::size_t{64} << 10);
     for (;;) {
@@ -28,7 +27,7 @@ bool RegularFileIsUtf8(int fd) {
 }  // namespace
 
 bool LooksLikeUtf8(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = filesys::OpenRegular(path, O_RDONLY);
     const bool utf8 = fd >= 0 && RegularFileIsUtf8(fd);
     if (fd >= 0) ::close(fd);
     return utf8;

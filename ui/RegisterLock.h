@@ -1,13 +1,9 @@
 // One window per register: two windows on one goods.txt would each rewrite
 // it from their own collection and undo each other's changes.
 //
-// The lock is flock(LOCK_EX | LOCK_NB) on a descriptor of the folder of
-// the file that goods.txt leads to (its links followed as a load follows
-// them), so two folders that link one file get one window. The system drops it with the descriptor, however the
-// process ends (kill -9 included), so no stale lock can ever block a start,
-// and it needs no file of its own, so it works in a folder the user may not
-// write. (QLockFile, by contrast, makes a file, which a read-only folder
-// refuses, and has to guess whether a lock left behind is stale.)
+// flock on the folder of the file that goods.txt leads to: two folders that
+// link one file get one window; the system drops it however the process
+// ends, and it needs no file, so it works in a folder the user may not write.
 #pragma once
 
 class TRegisterLock {
@@ -18,8 +14,7 @@ public:
         Unavailable,    // the folder cannot be opened or does not lock
     };
 
-    // Tries to lock the register of the current folder; holds the lock for
-    // the object's life.
+    // Tries to lock the register of the current folder for the object's life.
     TRegisterLock();
     ~TRegisterLock();
     TRegisterLock(const TRegisterLock&) = delete;

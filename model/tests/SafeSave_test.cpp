@@ -3,7 +3,6 @@
 // only regular files that their owner may write are replaced, a writable
 // file in a folder that refuses new files is rewritten in place with a copy
 // in the cache folder, and a file-size limit fails the save cleanly.
-#include "CacheFolder.h"
 #include "Errors.h"
 #include "FileSys.h"
 #include "Goods.h"
@@ -53,6 +52,11 @@ namespace {
 namespace fs = std::filesystem;
 using filesys::DefaultSysCalls;
 using filesys::TSysOverride;
+
+// The name that the register at path has in the cache folder.
+std::string NameInTheCache(const std::string& path) {
+    return fs::path(filesys::CacheFileOf(path, "")).filename().string();
+}
 
 // No test of this program writes to the user's cache folder: the whole
 // program gets one of its own (a test that looks at the cache folder sets
@@ -106,7 +110,7 @@ protected:
     // What the cache folder holds; nothing when it was never made.
     std::vector<std::string> CacheListing() const { return NamesIn(CacheFolder()); }
     // The name of this test's goods.txt in the cache folder, and its journal.
-    std::string CacheName() const { return cache_folder::NameOf(Goods()); }
+    std::string CacheName() const { return NameInTheCache(Goods()); }
     std::string Journal() const { return CacheFolder() + "/" + CacheName() + ".journal"; }
 
     // Reads the file to its end and closes it, as a load does.
@@ -690,12 +694,11 @@ TEST_F(SafeSaveTest, CacheNamesAreBoundedAndDistinct) {
     ASSERT_EQ(::mkdir(PathOf("x%y").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(PathOf("x").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(PathOf("x/y").c_str(), 0755), 0);
-    const std::string one = cache_folder::NameOf(PathOf("x%y/goods.txt"));
-    const std::string other = cache_folder::NameOf(PathOf("x/y/goods.txt"));
+    const std::string one = NameInTheCache(PathOf("x%y/goods.txt"));
+    const std::string other = NameInTheCache(PathOf("x/y/goods.txt"));
     EXPECT_NE(one, other);
     EXPECT_TRUE(one.ends_with("%goods.txt")) << one;
-    EXPECT_LE(cache_folder::NameOf("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(),
-              100u);
+    EXPECT_LE(NameInTheCache("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(), 100u);
 }
 
 // A register about 270 bytes deep in a read-only folder: its journal's

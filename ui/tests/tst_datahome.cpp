@@ -1,5 +1,6 @@
 // The register's folder for a start from the desktop menu: which folder the
 // environment names, and how it is made and entered.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ private slots:
 
 void TDataHomeTest::folderFromTheEnvironment_data() {
     QTest::addColumn<QByteArray>("dataHome");  // "-" for unset
-    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("home");      // "-" for unset
     QTest::addColumn<QString>("folder");
 
     QTest::newRow("XDG_DATA_HOME") << QByteArray("/srv/data") << QByteArray("/home/u") << "/srv/data/zakromnik";
@@ -32,6 +33,12 @@ void TDataHomeTest::folderFromTheEnvironment_data() {
     // A relative path is not a base folder, and is ignored.
     QTest::newRow("relative: under HOME")
         << QByteArray("data") << QByteArray("/home/u") << "/home/u/.local/share/zakromnik";
+    // Without HOME, the home folder is the one of the user's password entry.
+    const passwd* user = ::getpwuid(::getuid());
+    QVERIFY(user != nullptr);
+    QTest::newRow("HOME unset: the password entry's")
+        << QByteArray("-") << QByteArray("-")
+        << QString::fromLocal8Bit(user->pw_dir) + QStringLiteral("/.local/share/zakromnik");
 }
 
 void TDataHomeTest::folderFromTheEnvironment() {
@@ -45,7 +52,10 @@ void TDataHomeTest::folderFromTheEnvironment() {
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", dataHome);
-    qputenv("HOME", home);
+    if (home == "-")
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
     const QString found = QString::fromStdString(DataHomeFolder());
     if (dataWasSet)
         qputenv("XDG_DATA_HOME", savedData);
