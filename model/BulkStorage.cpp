@@ -27,7 +27,8 @@ void* Allocate(std::size_t size) {
     if (size > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     const std::size_t kept = RoundUp(size, kHugePage);
     const std::size_t mapped = kept + kHugePage;
-    void* const raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* const raw =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     char* const rawStart = static_cast<char*>(raw);
     const std::size_t lead =

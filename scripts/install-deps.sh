@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   xvfb xauth xdotool x11-apps imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   util-linux strace acl
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-translations-l10n qt6-wayland weston python3
