@@ -31,8 +31,10 @@ constexpr std::string_view kQtOptionsAlone = " -reverse -widgetcount -sync ";
 constexpr std::string_view kQtOptionsJoined = " -style= -stylesheet= -qmljsdebugger= ";
 
 bool IsListed(std::string_view options, std::string_view option) {
-    return option.find(' ') == std::string_view::npos &&
-           options.find(" " + std::string(option) + " ") != std::string_view::npos;
+    if (option.find(' ') != std::string_view::npos) return false;
+    std::string spaced(1, ' ');
+    spaced.append(option).push_back(' ');
+    return options.find(spaced) != std::string_view::npos;
 }
 
 bool IsJoinedQtOption(std::string_view option) {

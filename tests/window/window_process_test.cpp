@@ -215,7 +215,10 @@ struct TXServer {
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
 
-    std::string Display() const { return ":" + Server.Out().substr(0, Server.Out().find('\n')); }
+    std::string Display() const {
+        const std::string out = Server.Out();
+        return std::string(":").append(out, 0, out.find('\n'));
+    }
 
     std::string Logs = scratch::MakeFolder("zakromnik-window-xvfb");
     TProcess Server{{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, Logs, TEnvironment(), Logs + "/xvfb"};

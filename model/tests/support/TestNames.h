@@ -32,7 +32,10 @@ inline std::string ArgumentName(std::string_view argument) {
 // The arguments' names joined by underscores; no arguments are None.
 inline std::string ArgumentsName(const ::testing::TestParamInfo<std::vector<std::string>>& test) {
     std::string name;
-    for (const std::string& argument : test.param) name += (name.empty() ? "" : "_") + ArgumentName(argument);
+    for (const std::string& argument : test.param) {
+        if (!name.empty()) name += '_';
+        name += ArgumentName(argument);
+    }
     return name.empty() ? "None" : name;
 }
 
