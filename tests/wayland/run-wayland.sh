@@ -49,7 +49,11 @@ echo "== start the register on it"
 mkdir "$work/register"
 goods "Чай" "Индия" 5 > "$work/register/goods.txt"
 cp "$work/register/goods.txt" "$work/goods.before"
-(cd "$work/register" && QT_QPA_PLATFORM=wayland exec "$exe") > "$work/app.out" 2> "$work/app.err" &
+# Under LeakSanitizer: Qt's Wayland platform and libwayland-client leave
+# their allocations at exit, which are not the register's; the other tests
+# check the register's own.
+(cd "$work/register" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=wayland exec "$exe") \
+  > "$work/app.out" 2> "$work/app.err" &
 app_pid=$!
 
 echo "== its top-level window appears"
