@@ -44,11 +44,12 @@ struct TFound {
     explicit TFound(const std::string& path) {
         Name = filesys::CacheFileOf(path, ".journal");
         Fd = Name.empty() ? -1 : filesys::OpenRegular(Name, O_RDONLY | O_NOFOLLOW);
+        if (Fd < 0) return;  // no journal: the usual case, at every load and save
         const std::string absolute = filesys::AbsolutePathOf(path);
         std::string head(Head(0, 0, absolute).size(), '\0');
         std::uint64_t size = 0;
         std::uint64_t checksum = 0;
-        if (Fd < 0 || filesys::ReadSome(Fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
+        if (filesys::ReadSome(Fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
             std::sscanf(head.c_str(), "zakromnik journal %" SCNu64 " %" SCNx64, &size, &checksum) != 2 ||
             head != Head(size, checksum, absolute)) {
             return;

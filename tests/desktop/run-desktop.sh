@@ -105,15 +105,7 @@ shoot() { import -window "$1" "$shots/$2" || fail "no screenshot $2"; echo "   s
 # ---- start ---------------------------------------------------------------------
 
 step "start an X server of our own"
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+start_x_server "$work"
 echo "   DISPLAY=$DISPLAY"
 
 step "start the register in a fresh folder with three goods"
