@@ -9,7 +9,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZAK_BENCH_BUILD_DIR:-$here/build-bench}
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZAK_BUILD_UI=OFF -DBUILD_TESTING=OFF \
-  -DZAK_WERROR=ON >/dev/null
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 log="$build/model_bench-build.log"
 cmake --build "$build" -j"$(nproc)" --target model_bench zakromnik-check >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 exec taskset -c "${ZAK_BENCH_CPU:-0}" "$build/bench/model_bench" "$@"

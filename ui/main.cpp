@@ -45,8 +45,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     // The application's name stays Qt's default, the executable's: the caption of its error boxes.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
-    QApplication::setWindowIcon(AppIcon());
+    IdentifyToTheDesktop();
     LoadQtTranslation(application);
 
     if (options.DataHome) {

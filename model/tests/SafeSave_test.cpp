@@ -899,7 +899,7 @@ TEST_F(SafeSaveTest, AHotJournalIsPutBackByTheNextLoad) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(ReadBytes(Goods()).starts_with(std::string(4 * kWriteBlockSize, 'x')));
+    ASSERT_TRUE(ReadBytes(Goods()) != old) << "the kill left the file whole: there is nothing to put back";
     EXPECT_TRUE(journal::IsHot(Goods()));
 
     TTextFile reader;

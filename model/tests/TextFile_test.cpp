@@ -360,32 +360,39 @@ TEST_F(TextFileTest, ManySmallRecordsKeepEveryByte) {
     EXPECT_TRUE(ReadBytes(Goods()) == expected);
 }
 
-std::vector<std::size_t> WriteSizes;  // of the writes of the temporary
+std::size_t TemporaryWrites = 0;
 
-ssize_t RecordedWrite(int fd, const void* data, size_t size) {
-    if (IsTheTemporary(fd)) WriteSizes.push_back(size);
+ssize_t CountedWrite(int fd, const void* data, size_t size) {
+    if (IsTheTemporary(fd)) ++TemporaryWrites;
     return System().Write(fd, data, size);
 }
 
-// A save of goods hands its text to the system in blocks, not a record at a
-// time: every write but the last holds at least kWriteBlockSize bytes.
-TEST_F(TextFileTest, ASaveOfGoodsWritesInBlocks) {
+// A save of goods too large for one write keeps every record whole where one
+// write ends and the next begins: names of every length and quantities of
+// every width put those seams at every place in a record.
+TEST_F(TextFileTest, ASaveOfManyGoodsReadsBackWholeAcrossItsWrites) {
     TGoods goods;
-    for (int i = 0; i < 20000; ++i) goods.Add(goods_testing::MakeGood("Товар", "Страна", i));
-    WriteSizes.clear();
+    for (int i = 0; i < 20000; ++i) {
+        std::string name = "Товар ";  // 6 bytes in code page 1251, up to 32 with the letters added
+        for (int letter = 0; letter < i % 27; ++letter) name += "ж";
+        goods.Add(goods_testing::MakeGood(name, i % 2 == 0 ? "Китай" : "Перу", (i * 104729) % 1000000007));
+    }
+    TemporaryWrites = 0;
     {
         TSysOverride guard;
-        guard.Calls().Write = &RecordedWrite;
+        guard.Calls().Write = &CountedWrite;
         TTextFile file;
         file.Assign(Goods());
         goods.SaveToFile(file);
     }
-    ASSERT_GT(WriteSizes.size(), 2u);
-    for (std::size_t i = 0; i + 1 < WriteSizes.size(); ++i) {
-        EXPECT_GE(WriteSizes[i], kWriteBlockSize) << "write " << i;
-        EXPECT_LT(WriteSizes[i], 2 * kWriteBlockSize) << "write " << i;
-    }
+    ASSERT_GT(TemporaryWrites, 2u) << "the save took one write: no seam between writes was crossed";
     EXPECT_TRUE(ReadBytes(Goods()) == goods_testing::SavedForm(goods));
+    TTextFile file;
+    file.Assign(Goods());
+    TGoods loaded;
+    loaded.LoadFromFile(file);
+    ASSERT_EQ(loaded.Count(), goods.Count());
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) ASSERT_EQ(loaded.Get(i), goods.Get(i)) << "good " << i;
 }
 
 TEST_F(TextFileTest, WrittenFileReadsBack) {

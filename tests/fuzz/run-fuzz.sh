@@ -13,7 +13,7 @@ build=${ZAK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAK_FUZZ=ON -DZAK_BUILD_UI=OFF -DZAK_BUILD_BENCH=OFF \
-  -DBUILD_TESTING=OFF -DZAK_WERROR=ON >/dev/null
+  -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" --target goods_file_fuzz -j"$(nproc)"
 
 corpus=$build/fuzz-corpus

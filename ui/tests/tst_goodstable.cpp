@@ -50,7 +50,7 @@ private slots:
     void emptyRegisterShowsTheLastRowAlone();
     void showTellsTheViewsOnce();
     void readsTheRegisterWhenAsked();
-    void goodsTheRegisterLostShowNothing();
+    void showingAgainShowsTheRegisterAsItIsNow();
     void headerIsTheTablesOwn();
 };
 
@@ -114,28 +114,33 @@ void TGoodsTableTest::readsTheRegisterWhenAsked() {
     QCOMPARE(Row(table, 2), Texts(kTea));
 }
 
-// Between a change and the refill that follows it the table shows as many
-// rows as it last showed; rows beyond the register's end read as empty,
-// and goods beyond the rows shown stay unseen.
-void TGoodsTableTest::goodsTheRegisterLostShowNothing() {
+// After each change the window shows the register again: the rows are then
+// the register as it now is, whether it lost goods, gained them or has none.
+void TGoodsTableTest::showingAgainShowsTheRegisterAsItIsNow() {
     const auto goods = Loaded(GoodsFileOf({kSugar, kTea, kFir}));
     TGoodsTable table;
     table.Show(*goods);
     goods->Delete(1);
     goods->Delete(1);
-    QCOMPARE(table.rowCount(), 4);
+    table.Show(*goods);
+    QCOMPARE(table.rowCount(), 2);
     QCOMPARE(Row(table, 0), Texts(kFir));
     QCOMPARE(Row(table, 1), QStringList(3, QString()));
-    QCOMPARE(Row(table, 2), QStringList(3, QString()));
+
+    const auto more = Loaded(GoodsFileOf({kTea, kSugar}));
+    goods->Add(TGood(more->Get(1)));
+    goods->Add(TGood(more->Get(2)));
+    table.Show(*goods);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(Row(table, 0), Texts(kFir));
+    QCOMPARE(Row(table, 1), Texts(kTea));
+    QCOMPARE(Row(table, 2), Texts(kSugar));
     QCOMPARE(Row(table, 3), QStringList(3, QString()));
 
     const TGoods none(0);
     table.Show(none);
-    table.Show(*goods);
-    QCOMPARE(table.rowCount(), 2);
-    TGoodsTable unshown;
-    QCOMPARE(unshown.rowCount(), 1);
-    QCOMPARE(Row(unshown, 0), QStringList(3, QString()));
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(Row(table, 0), QStringList(3, QString()));
 }
 
 void TGoodsTableTest::headerIsTheTablesOwn() {
