@@ -58,9 +58,9 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
-    // Held until the process ends; a folder that cannot be locked is used unlocked, and the window's own
-    // file errors tell of any trouble there.
-    const TRegisterLock lock;
+    // Held until the process ends; a register whose folder and file both cannot be locked is used unlocked,
+    // and the window's own file errors tell of any trouble there.
+    TRegisterLock lock;
     if (lock.State() == TRegisterLock::TState::HeldElsewhere) {
         ShowStartError(QStringLiteral("Реестр в этой папке уже открыт в другом окне."));
         return 1;
@@ -68,6 +68,7 @@ int main(int argc, char* argv[]) {
     // The window loads the register while it is created, before it shows.
     TWindow window;
     CloseOnEndSignals(window);
+    QObject::connect(&window, &TWindow::SaveEnded, &window, [&lock] { lock.Renew(); });
     window.show();
     QApplication::exec();
     return 0;
