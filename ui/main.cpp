@@ -42,12 +42,14 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     const TStartOptions options = ParseStartOptions(argc, argv);
     if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
+    CatchEndSignals();
 
     QApplication application(argc, argv);
     // The application's name stays Qt's default, the executable's: the caption of its error boxes.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
     QApplication::setWindowIcon(AppIcon());
     LoadQtTranslation(application);
+    WatchEndSignals();
 
     if (options.DataHome) {
         const std::string folder = DataHomeFolder();
@@ -67,6 +69,8 @@ int main(int argc, char* argv[]) {
     }
     // The window loads the register while it is created, before it shows.
     TWindow window;
+    // A signal during the load or its message box ends the program as closing the window would.
+    if (EndSignalled()) return 0;
     CloseOnEndSignals(window);
     QObject::connect(&window, &TWindow::SaveEnded, &window, [&lock] { lock.Renew(); });
     window.show();
