@@ -1,5 +1,6 @@
 # The window's program under SIGTERM, SIGHUP and SIGINT, idle, with a dialog
-# open and in the middle of a save, and started with its standard
+# open, in the middle of a save, during the load and with the start-up box
+# open, and started with its standard
 # descriptors closed: the real executable on an X server of its own
 # (Xvfb), driven with xdotool (signals/run-signals.sh).
 if(BUILD_TESTING AND TARGET zakromnik)

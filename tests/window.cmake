@@ -1,7 +1,7 @@
 # The window's program as a process: its options, its one-window lock on a
-# folder (which zakromnik-check does not take), and the desktop entry's
-# command as a launcher runs it. A
-# GoogleTest program that starts the real zakromnik, offscreen.
+# register's file and folder (which zakromnik-check does not take), and the
+# desktop entry's command as a launcher runs it. A GoogleTest program that
+# starts the real zakromnik on an X server of its own.
 if(BUILD_TESTING AND TARGET zakromnik)
   zak_add_gtest(window_process_tests PREFIX window SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/window_process_test.cpp
                 TIMEOUT 120)

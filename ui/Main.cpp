@@ -168,9 +168,11 @@ void TWindow::SaveAndShowGoods() {
     try {
         FGoods.SaveToFile(FGoodsFile);
     } catch (...) {
+        emit SaveEnded();
         ShowGoods();
         throw;
     }
+    emit SaveEnded();
     ShowGoods();
 }
 

@@ -57,6 +57,10 @@ public:
     TGoods& Goods() noexcept { return FGoods; }
     TTextFile& GoodsFile() noexcept { return FGoodsFile; }
 
+signals:
+    // After every save, also one that failed: a save may have put a new file in place before it failed.
+    void SaveEnded();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -42,11 +42,13 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     const TStartOptions options = ParseStartOptions(argc, argv);
     if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
+    CatchEndSignals();
 
     QApplication application(argc, argv);
     // The application's name stays Qt's default, the executable's: the caption of its error boxes.
     IdentifyToTheDesktop();
     LoadQtTranslation(application);
+    WatchEndSignals();
 
     if (options.DataHome) {
         const std::string folder = DataHomeFolder();
@@ -57,16 +59,19 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
-    // Held until the process ends; a folder that cannot be locked is used unlocked, and the window's own
-    // file errors tell of any trouble there.
-    const TRegisterLock lock;
+    // Held until the process ends; a register whose folder and file both cannot be locked is used unlocked,
+    // and the window's own file errors tell of any trouble there.
+    TRegisterLock lock;
     if (lock.State() == TRegisterLock::TState::HeldElsewhere) {
         ShowStartError(QStringLiteral("Реестр в этой папке уже открыт в другом окне."));
         return 1;
     }
     // The window loads the register while it is created, before it shows.
     TWindow window;
+    // A signal during the load or its message box ends the program as closing the window would.
+    if (EndSignalled()) return 0;
     CloseOnEndSignals(window);
+    QObject::connect(&window, &TWindow::SaveEnded, &window, [&lock] { lock.Renew(); });
     window.show();
     QApplication::exec();
     return 0;

@@ -3,7 +3,9 @@
 # own (Xvfb, no window manager), driven with xdotool: each closes the window
 # as its close box does and the program exits 0; an open dialog is
 # cancelled first; a save under way ends first, so goods.txt holds the whole
-# new register and no temporary is left. Then a window started with
+# new register and no temporary is left. A signal during the load or while
+# the start-up message box is open ends the program with 0 before the
+# window shows, having written nothing. Then a window started with
 # descriptor 2, or 0, 1 and 2, closed saves as usual.
 #
 #     tests/signals/run-signals.sh build/ui/zakromnik build/tools/zakromnik-check
@@ -68,13 +70,39 @@ make_register() {
     goods "$@" > "$dir/goods.txt"
 }
 
-# Starts the window in $dir with every signal at its default action (a
+# Starts the program in $dir with every signal at its default action (a
 # background job of a script would ignore SIGINT); arguments are
 # redirections for it.
-start() {
+launch() {
     (cd "$dir" && eval 'exec env --default-signal "$exe"' "$@") > "$dir.log" 2>&1 &
     app_pid=$!
+}
+
+# Launches it and waits for its window.
+start() {
+    launch "$@"
     main=$(visible_window "Закромник")
+}
+
+# A register folder named $1 holding a million goods, whose load and save
+# take long enough to be caught in.
+make_large_register() {
+    dir="$work/$1"
+    mkdir "$dir"
+    awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "Good %d\r\nLand %d\r\n%d\r\n", i, (i * 7919) % 211, i }' \
+        > "$dir/goods.txt"
+}
+
+# Whether the program is reading goods.txt: a descriptor of it open on the
+# file is past its start (the one-window lock's stays at 0).
+loading() {
+    local fd
+    for fd in /proc/"$app_pid"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$dir/goods.txt" ] || continue
+        awk '$1 == "pos:" && $2 > 0 { found = 1 } END { exit !found }' "/proc/$app_pid/fdinfo/${fd##*/}" 2>/dev/null &&
+            return 0
+    done
+    return 1
 }
 
 # Waits for the window's process to end and checks that it exited 0.
@@ -127,11 +155,33 @@ ended_with_0
 same_file "$dir.expected"
 only_goods_file
 
+for signal in TERM HUP INT; do
+    step "SIG$signal with the start-up box open: the program ends with 0, nothing written"
+    dir="$work/box-$signal"
+    mkdir "$dir"                        # no goods.txt: the load tells so in a box
+    launch
+    visible_window "Ошибка" > /dev/null
+    kill -"$signal" "$app_pid"
+    ended_with_0
+    [ -z "$(ls -A "$dir")" ] || fail "the folder holds: $(ls -A "$dir")"
+done
+
+step "SIGTERM during the load of a million goods: the program ends with 0"
+make_large_register load
+cp "$dir/goods.txt" "$dir.expected"
+launch
+deadline=$((SECONDS + 30))
+until loading; do [ "$SECONDS" -lt "$deadline" ] || fail "no load began"; done
+kill -STOP "$app_pid"
+loading || fail "the load ended before the program could be stopped in it"
+kill -TERM "$app_pid"
+kill -CONT "$app_pid"
+ended_with_0
+same_file "$dir.expected"
+only_goods_file
+
 step "SIGTERM while the sort of a million goods is being saved"
-dir="$work/save"
-mkdir "$dir"
-awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "Good %d\r\nLand %d\r\n%d\r\n", i, (i * 7919) % 211, i }' \
-    > "$dir/goods.txt"
+make_large_register save
 "$check" --sort "$dir/goods.txt" > "$dir.expected"
 cmp -s "$dir.expected" "$dir/goods.txt" && fail "the sort would change nothing"
 start

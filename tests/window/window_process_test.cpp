@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,12 @@ bool LockedElsewhere(const std::string& folder) {
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return locked;
+}
+
+// The inode of the file the path names now; 0 when there is none.
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 // The environment of the test with some variables set and some removed.
@@ -206,6 +213,26 @@ std::set<std::string> Entries(const std::string& folder) {
     return names;
 }
 
+// Whether the process holds a flock on the file or folder: one of its
+// descriptors is open on it and /proc lists a lock on that descriptor.
+// Asked without taking the lock, which would make a window that tries it at
+// that moment find its register taken.
+bool HoldsLock(TProcess& process, const std::string& path) {
+    struct stat wanted {};
+    if (::stat(path.c_str(), &wanted) != 0) return false;
+    const std::string proc = "/proc/" + std::to_string(process.Pid());
+    for (const std::string& fd : Entries(proc + "/fd")) {
+        struct stat open {};
+        if (::stat((proc + "/fd/" + fd).c_str(), &open) != 0 || open.st_dev != wanted.st_dev ||
+            open.st_ino != wanted.st_ino)
+            continue;
+        std::ifstream info(proc + "/fdinfo/" + fd);
+        const std::string text{std::istreambuf_iterator<char>(info), std::istreambuf_iterator<char>()};
+        if (text.find(" FLOCK ") != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The tests' X server, started on first use and ended with the program.
 struct TXServer {
     TXServer() {
@@ -261,6 +288,25 @@ bool AnswerErrorBox(TProcess& process, const std::string& logStem) {
     return WaitFor([&] { return ErrorBoxOf(process, logStem).empty(); }, 10s);
 }
 
+// Sorts the goods in the process's window as a user does: a click into the
+// grid, End to its empty last row (where editing and deleting are off), Tab
+// past the country list and "Добавить" to "Сортировать", and Space.
+bool SortGoods(TProcess& process, const std::string& logStem) {
+    std::string window;
+    if (!WaitFor([&] {
+            return !(window = XDoTool(
+                         {"search", "--onlyvisible", "--pid", std::to_string(process.Pid()), "--name", "^Закромник$"},
+                         logStem))
+                        .empty();
+        }))
+        return false;
+    const std::string id = window.substr(0, window.find('\n'));
+    XDoTool({"windowfocus", "--sync", id, "mousemove", "--window", id, "100", "76", "click", "1", "key", "--delay",
+             "60", "End", "Tab", "Tab", "Tab", "space"},
+            logStem);
+    return true;
+}
+
 class WindowProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -285,6 +331,7 @@ protected:
     }
 
     bool AnswerBox(TProcess& process) { return AnswerErrorBox(process, NextLog()); }
+    bool Sort(TProcess& process) { return SortGoods(process, NextLog()); }
     bool ShowsBox(TProcess& process) { return !ErrorBoxOf(process, NextLog()).empty(); }
     std::string NextLog() { return FLogs + "/" + std::to_string(++FRuns); }
 
@@ -375,13 +422,14 @@ TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
     const auto first = Start({}, FFolder, WindowEnvironment(), asNobody);
     ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
     ASSERT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() == 1; })) << "the first window did not load";
-    ASSERT_EQ(watch.Opens(), 1);
+    const int opens = watch.Opens();  // the load's and the lock's
+    ASSERT_EQ(opens, 2);
     const std::set<std::string> before = Entries(FFolder);
 
     const auto second = Start({}, FFolder, WindowEnvironment(), asNobody);
     EXPECT_TRUE(AnswerBox(*second)) << second->Err();
     EXPECT_EQ(second->Wait(), 1) << second->Err();
-    EXPECT_EQ(watch.Opens(), 1) << "the second window opened goods.txt";
+    EXPECT_EQ(watch.Opens(), opens) << "the second window opened goods.txt";
     EXPECT_EQ(watch.Changes(), 0);
     EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
     EXPECT_EQ(Entries(FFolder), before);
@@ -433,20 +481,77 @@ TEST_F(WindowProcess, WindowsInTwoFoldersBothRun) {
     EXPECT_TRUE(second->Running()) << second->Err();
 }
 
-// Two folders whose goods.txt lead to one file are one register: the
-// second window ends with the box.
-TEST_F(WindowProcess, TwoFoldersLinkingOneFileGetOneWindow) {
+// Two folders whose goods.txt are one file, by a symbolic link or by a hard
+// link, are one register: the second window ends with the box. The first
+// holds the real folder and the file.
+class TwoFoldersOneFile : public WindowProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoFoldersOneFile, GetOneWindow) {
+    const bool symbolic = GetParam();
     const std::string other = FRoot + "/other";
     ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
-    WriteBytes(FFolder + "/goods.txt", kGoods);
-    ASSERT_EQ(::symlink((FFolder + "/goods.txt").c_str(), (other + "/goods.txt").c_str()), 0);
+    const std::string goods = FFolder + "/goods.txt";
+    WriteBytes(goods, kGoods);
+    const std::string linked = other + "/goods.txt";
+    ASSERT_EQ(symbolic ? ::symlink(goods.c_str(), linked.c_str()) : ::link(goods.c_str(), linked.c_str()), 0);
+
     const auto first = Start({}, other, WindowEnvironment());
-    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
+    ASSERT_TRUE(WaitFor([&] { return HoldsLock(*first, goods); })) << first->Err();
+    EXPECT_TRUE(HoldsLock(*first, symbolic ? FFolder : other));
     const auto second = Start({}, FFolder, WindowEnvironment());
     EXPECT_TRUE(AnswerBox(*second)) << second->Err();
     EXPECT_EQ(second->Wait(), 1) << second->Err();
     EXPECT_TRUE(first->Running()) << first->Err();
-    EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
+    EXPECT_EQ(ReadBytes(goods), kGoods);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TwoFoldersOneFile, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Symbolic" : "Hard");
+                         });
+
+// A folder the user may pass but not list (another's, drwx--x--x) holding
+// the user's own goods.txt cannot be opened for its lock; the file's lock
+// keeps the second window out.
+TEST_F(WindowProcess, FolderThatCannotBeListedGetsOneWindow) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the windows as another user";
+    const std::string goods = FFolder + "/goods.txt";
+    WriteBytes(goods, kGoods);
+    ASSERT_EQ(::chown(goods.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(goods.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0711), 0);
+
+    const auto first = Start({}, FFolder, WindowEnvironment(), true);
+    ASSERT_TRUE(WaitFor([&] { return HoldsLock(*first, goods); })) << first->Err();
+    EXPECT_FALSE(HoldsLock(*first, FFolder));
+    const auto second = Start({}, FFolder, WindowEnvironment(), true);
+    EXPECT_TRUE(AnswerBox(*second)) << second->Err();
+    EXPECT_EQ(second->Wait(), 1) << second->Err();
+    EXPECT_TRUE(first->Running()) << first->Err();
+    EXPECT_FALSE(ShowsBox(*first));
+    EXPECT_EQ(ReadBytes(goods), kGoods);
+}
+
+// A save that put a new file in place of goods.txt moves the file's lock to
+// it: a hard link made to the new file afterwards gives no second window.
+TEST_F(WindowProcess, LockFollowsTheFileASaveMade) {
+    const std::string goods = FFolder + "/goods.txt";
+    WriteBytes(goods, kGoods);
+    const auto first = Start({}, FFolder, WindowEnvironment());
+    ASSERT_TRUE(WaitFor([&] { return HoldsLock(*first, goods); })) << first->Err();
+    const ino_t loaded = InodeOf(goods);
+    ASSERT_TRUE(Sort(*first)) << first->Err();
+    ASSERT_TRUE(WaitFor([&] { return InodeOf(goods) != loaded; })) << "the sort's save made no new file";
+    EXPECT_TRUE(WaitFor([&] { return HoldsLock(*first, goods); })) << first->Err();
+
+    const std::string other = FRoot + "/other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(::link(goods.c_str(), (other + "/goods.txt").c_str()), 0);
+    const auto second = Start({}, other, WindowEnvironment());
+    EXPECT_TRUE(AnswerBox(*second)) << second->Err();
+    EXPECT_EQ(second->Wait(), 1) << second->Err();
+    EXPECT_TRUE(first->Running()) << first->Err();
+    EXPECT_EQ(ReadBytes(goods), "Rice\r\nChina\r\n7\r\nTea\r\nIndia\r\n1\r\n");
 }
 
 // A window started on a register whose rewrite in place was cut short puts
