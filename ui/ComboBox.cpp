@@ -79,10 +79,8 @@ void TComboBox::Backspace() {
 // reports it as activated; only the user's choice selects an entry here.
 void TComboBox::focusOutEvent(QFocusEvent* event) {
     const int chosen = FItemIndex;
-    const QString text = lineEdit()->text();
     QComboBox::focusOutEvent(event);
     FItemIndex = chosen;
-    if (lineEdit()->text() != text) lineEdit()->setText(text);
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
