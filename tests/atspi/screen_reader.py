@@ -35,8 +35,13 @@ def pump(seconds=0.4):
 
 
 def keys(*names):
+    """Types the keys, then waits until the focus events they cause have stopped coming."""
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
-    pump(0.6)
+    end = time.monotonic() + 10
+    heard_so_far = -1
+    while len(focus_events) != heard_so_far and time.monotonic() < end:
+        heard_so_far = len(focus_events)
+        pump(0.6)
 
 
 def describe(accessible):
