@@ -62,6 +62,9 @@ def describe(accessible):
                 parts.append(f"text «{shown}»")
         except NotImplementedError:
             pass
+        for relation in accessible.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets() > 0:
+                parts.append(f"labelled by «{relation.getTarget(0).name}»")
         states = accessible.getState()
         if not states.contains(pyatspi.STATE_SENSITIVE):
             parts.append("unavailable")
@@ -175,8 +178,10 @@ def main():
     try:
         run(process)
     finally:
+        # SIGTERM closes the window as its close box does.
         process.terminate()
-        process.wait(10)
+        status = process.wait(30)
+    check(status == 0, f"the register ends with status 0, not {status}")
     for failure in failures:
         print(f"FAILED: {failure}", file=sys.stderr)
     return len(failures)
