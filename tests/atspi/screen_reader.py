@@ -206,12 +206,12 @@ def run(process):
     check(long_cell is not None and long_cell.name == LONG_NAME, "a cut cell's name is its whole text")
 
     count = len(focus_events)
-    keys("Up")
-    keys("Up")
-    keys("Up")
-    events = heard("moving up through the grid", count)
+    for key in ("Up", "End", "Up", "Up", "Up"):
+        keys(key)
+    events = heard("moving through the grid: Up, End, Up, Up, Up", count)
     check(announced(events, "Наименование: Чай", "Страна-импортёр: Индия", "Количество: 70"),
           "a row is announced with its three cells and their headers")
+    check(announced(events, "Пустая строка"), "the empty last row is announced")
 
     count = len(focus_events)
     keys("Tab", "Down")
