@@ -40,8 +40,7 @@ goods "Чай" "Индия" 70 "Печенье овсяное с изюмом и
 # Qt speaks to the accessibility bus whether or not a screen reader has
 # asked for it.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export NO_AT_BRIDGE=0
 status=0
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$exe" "$work/register" || status=$?
-[ "$status" -eq 0 ] || { sed 's/^/  app: /' "$work/app.log" >&2; fail "$status checks failed"; }
+[ "$status" -eq 0 ] || { sed 's/^/  app: /' "$work/app.log" >&2; fail "the screen reader heard otherwise (status $status)"; }
 echo "all checks passed"
