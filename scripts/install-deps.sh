@@ -12,6 +12,7 @@ packages=(
   util-linux strace acl
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-translations-l10n qt6-wayland weston python3
+  dbus at-spi2-core python3-pyatspi
 )
 # --run-only: what run.sh needs to build and start the window; with
 # --headless also Xvfb, for the xvfb-run that run.sh suggests when there

@@ -1,18 +1,17 @@
 #include "ComboBox.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include "WholeTextTips.h"
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setDuplicatesEnabled(true);
-
-    // Qt selects the entry that equals the text when editing finishes
-    // (focus loss, Enter); here only the user's choice selects an entry.
-    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
-    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+    TWholeTextTips::Install(view());
 
     connect(this, &QComboBox::activated, this, [this](int index) { FItemIndex = index; });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FItemIndex = -1; });
@@ -74,6 +73,14 @@ void TComboBox::Backspace() {
     else
         edit->backspace();
     FItemIndex = -1;
+}
+
+// Qt selects the entry that equals the text when the focus leaves, and
+// reports it as activated; only the user's choice selects an entry here.
+void TComboBox::focusOutEvent(QFocusEvent* event) {
+    const int chosen = FItemIndex;
+    QComboBox::focusOutEvent(event);
+    FItemIndex = chosen;
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {

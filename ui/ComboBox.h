@@ -3,7 +3,8 @@
 // hand, and setting it from code, selects none. A typed character completes the text before the highlight
 // to the first entry it begins, letter case ignored, the rest of the entry highlighted. Backspace deletes
 // the highlight or the character before the caret. Enter does nothing and Esc goes to the form, except
-// while the list is dropped down, where both only close it.
+// while the list is dropped down, where both only close it. An entry of the list cut short on screen
+// shows its whole text as a tooltip.
 #pragma once
 
 #include <QComboBox>
@@ -26,6 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool AutoComplete(const QString& typed);

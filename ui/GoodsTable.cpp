@@ -19,9 +19,12 @@ int TGoodsTable::rowCount(const QModelIndex& parent) const { return parent.isVal
 
 int TGoodsTable::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
-// The empty last row, and a good the register no longer has, show nothing.
+// The empty last row, and a good the register no longer has, show nothing. A screen reader that comes to
+// a cell hears the whole row as its description, each cell after its column's caption.
 QVariant TGoodsTable::data(const QModelIndex& index, int role) const {
     const std::int32_t good = index.row() + 1;
+    if (role == Qt::AccessibleDescriptionRole)
+        return index.isValid() ? QVariant(RowDescription(index.row())) : QVariant();
     if (role != Qt::DisplayRole || !index.isValid() || FGoods == nullptr || good > FShown || good > FGoods->Count())
         return {};
     const TGood& shown = FGoods->Get(good);
@@ -31,6 +34,15 @@ QVariant TGoodsTable::data(const QModelIndex& index, int role) const {
         case 2: return QString::number(shown.Quantity());
         default: return {};
     }
+}
+
+QString TGoodsTable::RowDescription(int row) const {
+    if (!data(index(row, 0)).isValid()) return QStringLiteral("Пустая строка");
+    QStringList cells;
+    for (int column = 0; column < kColumns; ++column)
+        cells << headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") +
+                     data(index(row, column)).toString();
+    return cells.join(QStringLiteral(", "));
 }
 
 QVariant TGoodsTable::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -26,6 +26,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    QString RowDescription(int row) const;
+
     const TGoods* FGoods = nullptr;
     std::int32_t FShown = 0;  // goods rows, the empty last row not counted
 };

@@ -5,12 +5,14 @@
 
 #include "Cp1251Text.h"
 #include "Errors.h"
+#include "WholeTextTips.h"
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TWholeTextTips::Install(this);
 }
 
 void TListBox::CheckIndex(int index) const {
@@ -58,8 +60,19 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+// With no entry selected, the moving keys select the first entry, End the last: Qt would move on from the
+// entry it made current without selecting it, or not move at all in a list of one.
 void TListBox::keyPressEvent(QKeyEvent* event) {
     const int before = ItemIndex();
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+                       key == Qt::Key_Home || key == Qt::Key_End;
+    if (before < 0 && moves && count() > 0) {
+        SetItemIndex(key == Qt::Key_End ? count() - 1 : 0);
+        event->accept();
+        emit Click();
+        return;
+    }
     QListWidget::keyPressEvent(event);
     const int after = ItemIndex();
     if (after >= 0 && after != before) emit Click();

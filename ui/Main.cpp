@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,9 +36,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+// A plain top-level widget reads as a "filler" to a screen reader; the main window is a frame.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("TWindow") || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 }  // namespace
 
 TWindow::TWindow(QWidget* parent) : QWidget(parent) {
+    [[maybe_unused]] static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
     BuildControls();
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
@@ -79,6 +90,13 @@ void TWindow::BuildControls() {
     Label2->setBuddy(ListBox1);
     StringGrid1->setAccessibleName(Label1->text());
     ListBox1->setAccessibleName(Label2->text());
+    // The two sets of buttons have the same captions; what they act on tells them apart.
+    BtnGoodAdd->setAccessibleDescription(QStringLiteral("Добавить товар"));
+    BtnGoodEdit->setAccessibleDescription(QStringLiteral("Редактировать товар"));
+    BtnGoodDelete->setAccessibleDescription(QStringLiteral("Удалить товар"));
+    BtnCountryAdd->setAccessibleDescription(QStringLiteral("Добавить страну"));
+    BtnCountryEdit->setAccessibleDescription(QStringLiteral("Редактировать страну"));
+    BtnCountryDelete->setAccessibleDescription(QStringLiteral("Удалить страну"));
 
     QWidget* const order[] = {StringGrid1, ListBox1,      BtnGoodAdd,     BtnGoodEdit,     BtnGoodDelete,
                               BtnGoodSort, BtnCountryAdd, BtnCountryEdit, BtnCountryDelete};

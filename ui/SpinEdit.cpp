@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,7 +20,14 @@ std::optional<std::int32_t> ToInt32(const QString& text) {
 
 }  // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { lineEdit()->setText(QStringLiteral("0")); }
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    lineEdit()->setText(QStringLiteral("0"));
+    // Qt's spin boxes tell a screen reader of a new value; the text is ours, so we do.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, Value());
+        QAccessible::updateAccessibility(&changed);
+    });
+}
 
 void TSpinEdit::SetRange(std::int32_t minValue, std::int32_t maxValue) {
     FMinValue = minValue;

@@ -2,6 +2,7 @@
 // text, not limited to the range, and text that does not convert reads as the minimum; leaving the field
 // brings a number outside the range to the nearest bound. Only digits, signs, the locale's decimal
 // separator and control keys can be typed, others and Enter beep; the arrows and Up and Down step by one.
+// A screen reader reads the value and the range from the properties below, as it reads Qt's spin boxes.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,16 @@
 
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    Q_PROPERTY(int value READ Value WRITE SetValue)
+    Q_PROPERTY(int minimum READ Minimum)
+    Q_PROPERTY(int maximum READ Maximum)
 
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
     void SetRange(std::int32_t minValue, std::int32_t maxValue);
+    std::int32_t Minimum() const noexcept { return FMinValue; }
+    std::int32_t Maximum() const noexcept { return FMaxValue; }
 
     std::int32_t Value() const;
     void SetValue(std::int64_t value);

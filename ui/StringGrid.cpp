@@ -9,6 +9,7 @@
 
 #include "Cp1251Text.h"
 #include "Errors.h"
+#include "WholeTextTips.h"
 
 namespace {
 constexpr int kFixedRows = 1;
@@ -37,6 +38,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     header->setMinimumSectionSize(1);
     header->setFixedHeight(24);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TWholeTextTips::Install(this);
 }
 
 void TStringGrid::setModel(QAbstractItemModel* model) {

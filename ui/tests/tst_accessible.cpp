@@ -1,14 +1,21 @@
 // What a screen reader hears: the grid, the country list and every input
 // field of both dialogs are named by the caption beside them, and naming
 // them changes nothing on screen; the grid reads as a table of the goods
-// whose selection is the grid's highlight.
+// whose selection is the grid's highlight, each row described by its
+// cells; the window is a frame, the buttons say what they act on, the
+// quantity field reads its value; a text cut short on screen is read, and
+// shown as a tooltip, whole.
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
 
 #include "ComboBox.h"
 #include "CountryEditor.h"
@@ -62,6 +69,12 @@ private slots:
     void countryEditorNamesItsField();
     void gridReadsAsATable();
     void gridTableFollowsTheRegister();
+    void windowIsAFrameAndButtonsSayWhatTheyActOn();
+    void gridRowIsDescribedByItsCells();
+    void quantityFieldReadsItsValue_data();
+    void quantityFieldReadsItsValue();
+    void wholeTexts_data();
+    void wholeTexts();
 };
 
 void TAccessibleTest::windowNamesGridAndList() {
@@ -158,6 +171,134 @@ void TAccessibleTest::gridTableFollowsTheRegister() {
     QTest::mouseClick(window.BtnGoodDelete, Qt::LeftButton);
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->selectedRows(), QList<int>{1});
+}
+
+void TAccessibleTest::windowIsAFrameAndButtonsSayWhatTheyActOn() {
+    TScratchFolder folder;
+    WriteFile(QStringLiteral("goods.txt"), QByteArray());
+    TWindow window;
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+    const std::pair<QPushButton*, const char*> described[] = {
+        {window.BtnGoodAdd, "Добавить товар"},           {window.BtnGoodEdit, "Редактировать товар"},
+        {window.BtnGoodDelete, "Удалить товар"},         {window.BtnCountryAdd, "Добавить страну"},
+        {window.BtnCountryEdit, "Редактировать страну"}, {window.BtnCountryDelete, "Удалить страну"}};
+    for (const auto& [button, description] : described) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(accessible->text(QAccessible::Description), QString::fromUtf8(description));
+        QCOMPARE(accessible->text(QAccessible::Name), button->text());
+    }
+}
+
+// The cell that takes the focus as the keys move the current row tells the
+// whole row.
+void TAccessibleTest::gridRowIsDescribedByItsCells() {
+    TScratchFolder folder;
+    WriteFile(QStringLiteral("goods.txt"), GoodsFileOf({{"Чай", "Индия", 3}, {"Кофе", "Бразилия", 70}}));
+    TWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window.StringGrid1);
+    QCOMPARE(grid->focusChild()->text(QAccessible::Description), QString::fromUtf8("Пустая строка"));
+    QTest::keyClick(window.StringGrid1, Qt::Key_Up);
+    QAccessibleInterface* focused = grid->focusChild();
+    QCOMPARE(focused->text(QAccessible::Name), QString::fromUtf8("Кофе"));
+    QCOMPARE(focused->text(QAccessible::Description),
+             QString::fromUtf8("Наименование: Кофе, Страна-импортёр: Бразилия, Количество: 70"));
+    QCOMPARE(grid->tableInterface()->cellAt(0, 2)->text(QAccessible::Description),
+             QString::fromUtf8("Наименование: Чай, Страна-импортёр: Индия, Количество: 3"));
+}
+
+// The value is what the field's text reads as, which is what a save stores.
+void TAccessibleTest::quantityFieldReadsItsValue_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("a number") << QStringLiteral("120") << 120;
+    QTest::newRow("above the range, before leaving") << QStringLiteral("2000000") << 2000000;
+    QTest::newRow("not a whole number") << QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("5") << 0;
+}
+
+void TAccessibleTest::quantityFieldReadsItsValue() {
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    TGoodEditDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.SpinEdit1->setFocus();
+    QTest::keyClick(dialog.SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.SpinEdit1, typed);
+    QAccessibleValueInterface* field = QAccessible::queryAccessibleInterface(dialog.SpinEdit1)->valueInterface();
+    QVERIFY(field != nullptr);
+    QCOMPARE(field->currentValue().toInt(), value);
+    QCOMPARE(field->minimumValue().toInt(), 0);
+    QCOMPARE(field->maximumValue().toInt(), 1000000);
+}
+
+namespace {
+
+const QString kLongName = QString::fromUtf8("Печенье овсяное с изюмом и мёдом");  // 32 characters
+
+// The tooltip that the view shows for the point, or "<none>".
+QString ToolTipAt(QAbstractItemView& view, QPoint point) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("<an earlier one stays>");
+    QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+void TAccessibleTest::wholeTexts_data() {
+    QTest::addColumn<QString>("view");  // the grid, the country list, or the good editor's drop-down
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("a cut grid cell") << QStringLiteral("grid") << 1 << kLongName;
+    QTest::newRow("a whole grid cell") << QStringLiteral("grid") << 0 << QStringLiteral("<none>");
+    QTest::newRow("a cut list entry") << QStringLiteral("list") << 1 << kLongName;
+    QTest::newRow("a whole list entry") << QStringLiteral("list") << 0 << QStringLiteral("<none>");
+    QTest::newRow("a cut drop-down entry") << QStringLiteral("drop-down") << 1 << kLongName;
+    QTest::newRow("a whole drop-down entry") << QStringLiteral("drop-down") << 0 << QStringLiteral("<none>");
+}
+
+// A name of 32 characters, as a good's name and as a country's.
+void TAccessibleTest::wholeTexts() {
+    QFETCH(QString, view);
+    QFETCH(int, row);
+    QFETCH(QString, tooltip);
+    TScratchFolder folder;
+    WriteFile(QStringLiteral("goods.txt"),
+              GoodsFileOf(
+                  {{"Чай", "Индия", 3}, {"Печенье овсяное с изюмом и мёдом", "Печенье овсяное с изюмом и мёдом", 7}}));
+    TWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TGoodEditDialog dialog(&window);
+    dialog.Setup(nullptr, window.ListBox1);
+    QAbstractItemView* shown = nullptr;
+    QModelIndex index;
+    if (view == QStringLiteral("grid")) {
+        shown = window.StringGrid1;
+        index = shown->model()->index(row, 0);
+    } else if (view == QStringLiteral("list")) {
+        shown = window.ListBox1;
+        index = shown->model()->index(row, 0);
+    } else {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ComboBox1->showPopup();
+        shown = dialog.ComboBox1->view();
+        QTRY_VERIFY(shown->isVisible());
+        index = shown->model()->index(row, 0);
+    }
+    QCOMPARE(ToolTipAt(*shown, shown->visualRect(index).center()), tooltip);
+    // A screen reader reads the entry whole, cut or not.
+    const QString whole = index.data().toString();
+    QVERIFY(whole == kLongName || row == 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i) names << accessible->child(i)->text(QAccessible::Name);
+    QVERIFY2(names.contains(whole), qPrintable(names.join(u'|')));
 }
 
 QTEST_MAIN(TAccessibleTest)

@@ -211,6 +211,19 @@ void TestComboBox::leavingTheFieldSelectsNothing() {
     w.Combo->setFocus();
     QTest::keyClick(w.Combo, Qt::Key_Return);
     QCOMPARE(w.Combo->ItemIndex(), -1);
+
+    // An entry's text in another letter case stays as it is.
+    w.Combo->SetText(QStringLiteral("гана"));
+    QTest::keyClick(w.Combo, Qt::Key_Tab);
+    QCOMPARE(w.Combo->ItemIndex(), -1);
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("гана"));
+
+    // A choice stays chosen.
+    w.Combo->setFocus();
+    ChooseFromList(w.Combo, 3);
+    QTest::keyClick(w.Combo, Qt::Key_Tab);
+    QCOMPARE(w.Combo->ItemIndex(), 3);
+    QCOMPARE(w.Combo->currentText(), QStringLiteral("Грузия"));
 }
 
 // Other changes of the text by hand leave no entry selected, so that a

@@ -60,6 +60,8 @@ private slots:
     void sortsByCountry();
     void deletesCountry();
     void countrySelectionFromCodeEnablesNothing();
+    void countryListByKeys_data();
+    void countryListByKeys();
     void failedSaveRefillsGrid_data();
     void failedSaveRefillsGrid();
 };
@@ -401,6 +403,43 @@ void TMainTest::countrySelectionFromCodeEnablesNothing() {
     QCOMPARE(window.ListBox1->ItemIndex(), 1);
     QVERIFY(!window.BtnCountryEdit->isEnabled());
     QVERIFY(!window.BtnCountryDelete->isEnabled());
+}
+
+// Tabbed into from the grid, as a keyboard user comes to it: each selection
+// made with the keys is the user's and enables the country buttons.
+void TMainTest::countryListByKeys_data() {
+    QTest::addColumn<int>("countries");  // one, or three
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected");
+    const int down = Qt::Key_Down;
+    QTest::newRow("the first Down selects the first") << 3 << QList<int>{down} << 0;
+    QTest::newRow("the second Down the second") << 3 << QList<int>{down, down} << 1;
+    QTest::newRow("Up from none selects the first") << 3 << QList<int>{Qt::Key_Up} << 0;
+    QTest::newRow("End selects the last") << 3 << QList<int>{int(Qt::Key_End)} << 2;
+    QTest::newRow("Home after End the first") << 3 << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("Up after End the one before") << 3 << QList<int>{Qt::Key_End, Qt::Key_Up} << 1;
+    QTest::newRow("one entry, Down") << 1 << QList<int>{down} << 0;
+    QTest::newRow("one entry, Up") << 1 << QList<int>{int(Qt::Key_Up)} << 0;
+    QTest::newRow("one entry, End") << 1 << QList<int>{int(Qt::Key_End)} << 0;
+}
+
+void TMainTest::countryListByKeys() {
+    QFETCH(int, countries);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+    TScratchFolder folder;
+    WriteFile(QStringLiteral("goods.txt"), countries == 1 ? GoodsFileOf({kSugar}) : GoodsFileOf({kSugar, kTea, kRice}));
+    TWindow window;
+    Show(window);
+    window.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), window.StringGrid1);
+    QTest::keyClick(window.StringGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.ListBox1);
+    QCOMPARE(window.ListBox1->ItemIndex(), -1);
+    for (const int key : keys) QTest::keyClick(window.ListBox1, static_cast<Qt::Key>(key));
+    QCOMPARE(window.ListBox1->ItemIndex(), selected);
+    QVERIFY(window.BtnCountryEdit->isEnabled());
+    QVERIFY(window.BtnCountryDelete->isEnabled());
 }
 
 // A save that fails (a read-only goods.txt, as an unprivileged user: the

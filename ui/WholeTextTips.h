@@ -1,0 +1,26 @@
+// The whole text of an entry that an item view cuts short on screen ("…"), shown as its tooltip: over any
+// view, watching its viewport for tooltip events. Entries shown whole keep what the view does by itself.
+#pragma once
+
+#include <QObject>
+
+class QAbstractItemView;
+class QModelIndex;
+
+class TWholeTextTips : public QObject {
+    Q_OBJECT
+
+public:
+    // The tips live as long as the view.
+    static void Install(QAbstractItemView* view);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TWholeTextTips(QAbstractItemView* view);
+
+    QAbstractItemView* FView;
+};
+
+// Whether the view shows less than the entry's whole text.
+bool IsCutShort(const QAbstractItemView& view, const QModelIndex& index);
