@@ -422,8 +422,9 @@ TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
     const auto first = Start({}, FFolder, WindowEnvironment(), asNobody);
     ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << first->Err();
     ASSERT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() == 1; })) << "the first window did not load";
-    const int opens = watch.Opens();  // the load's and the lock's
-    ASSERT_EQ(opens, 2);
+    // The lock's open and the load's; the system may merge two opens in a row into one event.
+    const int opens = watch.Opens();
+    ASSERT_GE(opens, 1);
     const std::set<std::string> before = Entries(FFolder);
 
     const auto second = Start({}, FFolder, WindowEnvironment(), asNobody);
