@@ -1,0 +1,44 @@
+#include <string>
+
+#include "Cp1251.h"
+#include "Goods.h"
+#include "Spreadsheets.h"
+
+namespace {
+
+// The output is handed on in blocks of about this size.
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+
+void PutField(std::string& out, std::string_view utf8) {
+    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (const char c : utf8) out += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
+    out += '"';
+}
+
+void PutRecord(std::string& out, std::string_view name, std::string_view country, std::string_view quantity) {
+    PutField(out, name);
+    out += ',';
+    PutField(out, country);
+    out += ',';
+    PutField(out, quantity);
+    out += "\r\n";
+}
+
+}  // namespace
+
+bool WriteCsv(const TGoods& goods, const TByteSink& sink) {
+    std::string out;
+    PutRecord(out, kColumnCaptions[0], kColumnCaptions[1], kColumnCaptions[2]);
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        const TGood& good = goods.Get(i);
+        PutRecord(out, cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity()));
+        if (out.size() < kBlockSize) continue;
+        if (!sink(out)) return false;
+        out.clear();
+    }
+    return sink(out);
+}
