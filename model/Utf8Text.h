@@ -15,51 +15,30 @@ public:
     // which); Broken when the byte cannot stand there, after which the next
     // byte starts afresh.
     TStep Take(unsigned char byte) noexcept {
-        if (FPending > 0) return TakeContinuation(byte);
-        FLow = 0x80;
-        FHigh = 0xBF;
-        if (byte < 0x80) {
-            FCodePoint = byte;
-            return TStep::Character;
+        if (FPending > 0) {
+            if (byte < FLow || byte > FHigh) return FPending = 0, TStep::Broken;
+            FLow = 0x80, FHigh = 0xBF;
+            FCodePoint = (FCodePoint << 6) | (byte & 0x3Fu);
+            return --FPending == 0 ? TStep::Character : TStep::Pending;
         }
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            Start(1, byte & 0x1Fu);
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            Start(2, byte & 0x0Fu);
-            if (byte == 0xE0) FLow = 0xA0;   // shorter forms exist
-            if (byte == 0xED) FHigh = 0x9F;  // surrogates
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            Start(3, byte & 0x07u);
-            if (byte == 0xF0) FLow = 0x90;
-            if (byte == 0xF4) FHigh = 0x8F;  // above U+10FFFF
-        } else {
-            return TStep::Broken;
-        }
+        FCodePoint = byte;
+        if (byte < 0x80) return TStep::Character;
+        FPending = byte >= 0xC2 && byte <= 0xDF   ? 1
+                   : byte >= 0xE0 && byte <= 0xEF ? 2
+                   : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                  : 0;
+        if (FPending == 0) return TStep::Broken;
+        FCodePoint &= 0x3Fu >> FPending;                           // the lead byte's bits
+        FLow = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;   // shorter forms exist
+        FHigh = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;  // surrogates, above U+10FFFF
         return TStep::Pending;
     }
 
     char32_t CodePoint() const noexcept { return FCodePoint; }
     // Whether a character has begun and not yet ended.
     bool InCharacter() const noexcept { return FPending > 0; }
-    void Restart() noexcept { FPending = 0; }
 
 private:
-    void Start(int continuations, char32_t bits) noexcept {
-        FPending = continuations;
-        FCodePoint = bits;
-    }
-
-    TStep TakeContinuation(unsigned char byte) noexcept {
-        if (byte < FLow || byte > FHigh) {
-            FPending = 0;
-            return TStep::Broken;
-        }
-        FLow = 0x80;
-        FHigh = 0xBF;
-        FCodePoint = (FCodePoint << 6) | (byte & 0x3Fu);
-        return --FPending == 0 ? TStep::Character : TStep::Pending;
-    }
-
     int FPending = 0;
     unsigned char FLow = 0x80;
     unsigned char FHigh = 0xBF;
@@ -85,7 +64,7 @@ public:
             FMultiByte = FMultiByte || step != TUtf8Reader::TStep::Character || FReader.CodePoint() >= 0x80;
         }
         FBroken = FBroken || (FReader.InCharacter() && !cut);
-        FReader.Restart();
+        FReader = TUtf8Reader{};
     }
 
     bool LooksLikeUtf8() const noexcept { return !FBroken && FMultiByte; }

@@ -201,15 +201,6 @@ void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods) {
     std::fputs((messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n").c_str(), stderr);
 }
 
-// A load that ended at a byte 26 with more of the file after it, on
-// standard error: the register reads no further either.
-void ReportIgnoredRest(const TTextFile& file, const TGoods& goods) {
-    const std::string report = "The data ends at a byte 26 (Ctrl+Z) on line " + std::to_string(file.LineNumber()) +
-                               ", after " + std::to_string(goods.Count()) +
-                               " complete record(s); the rest of the file after it was ignored.\n";
-    std::fputs(report.c_str(), stderr);
-}
-
 // Whether both paths name one file, which OUT.ods must never overwrite.
 bool SameFile(const std::string& first, const std::string& second) {
     struct stat a {};
@@ -218,23 +209,17 @@ bool SameFile(const std::string& first, const std::string& second) {
            a.st_ino == b.st_ino;
 }
 
-// Writes the spreadsheet to the file at path, which is made, or emptied,
-// only once the spreadsheet is whole.
-bool WriteOdsFile(const TGoods& goods, const std::string& path) {
-    std::FILE* out = nullptr;
-    const auto sink = [&](std::string_view bytes) {
-        if (out == nullptr) out = std::fopen(path.c_str(), "wb");
-        return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    };
-    const bool written = WriteOds(goods, sink);
-    return out != nullptr && std::fclose(out) == 0 && written;
-}
-
 // The goods in the form the options ask for; false when they could not be
-// written, with the reason told.
+// written, with the reason told. OUT.ods is made, or emptied, only once the
+// spreadsheet is whole.
 bool WriteGoods(const TGoods& goods, const TOptions& options) {
     if (options.Format == TFormat::Ods) {
-        if (WriteOdsFile(goods, options.OutPath)) return true;
+        std::FILE* out = nullptr;
+        const bool written = WriteOds(goods, [&](std::string_view bytes) {
+            if (out == nullptr) out = std::fopen(options.OutPath.c_str(), "wb");
+            return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        });
+        if (out != nullptr && std::fclose(out) == 0 && written) return true;
         Complain("cannot write to '" + options.OutPath + "': " + std::strerror(errno));
         return false;
     }
@@ -292,7 +277,10 @@ int Check(const TOptions& options) {
     // The window too shows only the goods before such a byte 26, and keeps
     // the whole file aside at its first save.
     if (status == kExitLoaded && file.EndedBeforeMoreBytes()) {
-        ReportIgnoredRest(file, goods);
+        std::fprintf(stderr,
+                     "The data ends at a byte 26 (Ctrl+Z) on line %lld, after %d complete record(s); "
+                     "the rest of the file after it was ignored.\n",
+                     static_cast<long long>(file.LineNumber()), goods.Count());
         status = kExitLoadFailed;
     }
     // Names in UTF-8 fail for their length, or load as wrong letters when
