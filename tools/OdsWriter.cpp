@@ -210,11 +210,14 @@ bool WriteOds(const TGoods& goods, const TByteSink& sink) {
     Add(archive.get(), "META-INF/manifest.xml", zip_source_buffer(archive.get(), kManifest.data(), kManifest.size(), 0),
         ZIP_CM_DEFLATE);
     Add(archive.get(), "content.xml", zip_source_function(archive.get(), ReadContent, &content), ZIP_CM_DEFLATE);
-    if (zip_close(archive.get()) < 0) {
+    // A closed archive is freed; one that failed to close is still to discard.
+    zip_t* const closing = archive.release();
+    if (zip_close(closing) < 0) {
+        const std::string why = zip_strerror(closing);
+        zip_discard(closing);
         if (content.Failure) std::rethrow_exception(content.Failure);
-        throw std::runtime_error(std::string("cannot make the spreadsheet: ") + zip_strerror(archive.get()));
+        throw std::runtime_error("cannot make the spreadsheet: " + why);
     }
-    archive.release();
 
     if (zip_source_open(made.get()) < 0) throw std::runtime_error("cannot read the spreadsheet made");
     std::string block(std::size_t{64} << 10, '\0');
