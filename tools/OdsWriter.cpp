@@ -161,17 +161,23 @@ struct TContent {
         Taken += taken;
         return taken;
     }
+
+    // Read, with a failure kept rather than thrown through libzip.
+    zip_int64_t ReadForLibzip(void* to, zip_uint64_t size) noexcept {
+        try {
+            return static_cast<zip_int64_t>(Read(static_cast<char*>(to), size));
+        } catch (...) {
+            Failure = std::current_exception();
+            zip_error_set(&Error, ZIP_ER_READ, 0);
+            return -1;
+        }
+    }
 };
 
 zip_int64_t ReadContent(void* state, void* data, zip_uint64_t size, zip_source_cmd_t command) {
     auto& content = *static_cast<TContent*>(state);
     switch (command) {
-        case ZIP_SOURCE_READ: try { return static_cast<zip_int64_t>(content.Read(static_cast<char*>(data), size));
-            } catch (...) {
-                content.Failure = std::current_exception();
-                zip_error_set(&content.Error, ZIP_ER_READ, 0);
-                return -1;
-            }
+        case ZIP_SOURCE_READ: return content.ReadForLibzip(data, size);
         case ZIP_SOURCE_STAT: {
             // Neither the size nor the time is known before the end.
             auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, size, &content.Error);
