@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include "Cp1251.h"
@@ -19,12 +20,11 @@ void PutField(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void PutRecord(std::string& out, std::string_view name, std::string_view country, std::string_view quantity) {
-    PutField(out, name);
-    out += ',';
-    PutField(out, country);
-    out += ',';
-    PutField(out, quantity);
+void PutRecord(std::string& out, const std::array<std::string_view, 3>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        PutField(out, fields[i]);
+    }
     out += "\r\n";
 }
 
@@ -32,10 +32,10 @@ void PutRecord(std::string& out, std::string_view name, std::string_view country
 
 bool WriteCsv(const TGoods& goods, const TByteSink& sink) {
     std::string out;
-    PutRecord(out, kColumnCaptions[0], kColumnCaptions[1], kColumnCaptions[2]);
+    PutRecord(out, kColumnCaptions);
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
         const TGood& good = goods.Get(i);
-        PutRecord(out, cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity()));
+        PutRecord(out, {cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity())});
         if (out.size() < kBlockSize) continue;
         if (!sink(out)) return false;
         out.clear();

@@ -22,22 +22,20 @@ namespace {
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
 constexpr std::string_view kManifest =
-    R"(<?xml version="1.0" encoding="UTF-8"?>)"
-    R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
-    R"(<manifest:file-entry manifest:full-path="/" manifest:version="1.2" )"
-    R"(manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>)"
-    R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
+    R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest manifest:version="1.2" )"
+    R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry manifest:full-path="/" )"
+    R"(manifest:version="1.2" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry )"
+    R"(manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
 
 // The sheet's document up to its column styles, which follow as
 // kColumnStyle with each column's number and width in centimetres.
 constexpr std::string_view kContentStart =
-    R"(<?xml version="1.0" encoding="UTF-8"?>)"
-    R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content office:version="1.2" )"
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
     R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
     R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
     R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
-    R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2">)"
-    R"(<office:automatic-styles>)";
+    R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"><office:automatic-styles>)";
 constexpr const char* kColumnStyle = R"(<style:style style:name="co%zu" style:family="table-column">)"
                                      R"(<style:table-column-properties style:column-width="%.2fcm"/></style:style>)";
 constexpr std::string_view kTableStart =
@@ -54,20 +52,18 @@ constexpr double kColumnMarginCm = 0.3;
 
 constexpr std::int32_t kRowsAtATime = 1000;
 
-// The fastest deflate: on the sheet's repetitive rows the default level
-// takes six times as long for a file a third smaller.
+// The fastest deflate: the default takes six times as long for a third less.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
 // The styles of the columns, each as wide as its longest text, the
-// caption's included, needs.
+// caption's included, needs; no quantity has more digits than its caption.
 std::string ColumnStyles(const TGoods& goods) {
     std::array<std::size_t, 3> longest{};
     for (std::size_t column = 0; column < longest.size(); ++column)
         longest[column] = cp1251::FromUtf8(kColumnCaptions[column]).size();
     for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
-        longest = {std::max(longest[0], good.Name().size()), std::max(longest[1], good.Country().size()),
-                   std::max(longest[2], std::to_string(good.Quantity()).size())};
+        longest[0] = std::max(longest[0], goods.Get(i).Name().size());
+        longest[1] = std::max(longest[1], goods.Get(i).Country().size());
     }
     std::string styles;
     for (std::size_t column = 0; column < longest.size(); ++column) {
@@ -178,8 +174,7 @@ zip_int64_t ReadContent(void* state, void* data, zip_uint64_t size, zip_source_c
     auto& content = *static_cast<TContent*>(state);
     switch (command) {
         case ZIP_SOURCE_READ: return content.ReadForLibzip(data, size);
-        case ZIP_SOURCE_STAT: {
-            // Neither the size nor the time is known before the end.
+        case ZIP_SOURCE_STAT: {  // neither the size nor the time is known before the end
             auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, size, &content.Error);
             if (stat == nullptr) return -1;
             zip_stat_init(stat);
@@ -210,12 +205,11 @@ bool WriteOds(const TGoods& goods, const TByteSink& sink) {
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open_from_source(made.get(), ZIP_TRUNCATE, nullptr),
                                                            zip_discard);
     if (!archive) throw std::runtime_error("cannot make the spreadsheet");
+    zip_t* const zip = archive.get();
     // The type of the file comes first and uncompressed, where a reader looks for it.
-    Add(archive.get(), "mimetype", zip_source_buffer(archive.get(), kMimeType.data(), kMimeType.size(), 0),
-        ZIP_CM_STORE);
-    Add(archive.get(), "META-INF/manifest.xml", zip_source_buffer(archive.get(), kManifest.data(), kManifest.size(), 0),
-        ZIP_CM_DEFLATE);
-    Add(archive.get(), "content.xml", zip_source_function(archive.get(), ReadContent, &content), ZIP_CM_DEFLATE);
+    Add(zip, "mimetype", zip_source_buffer(zip, kMimeType.data(), kMimeType.size(), 0), ZIP_CM_STORE);
+    Add(zip, "META-INF/manifest.xml", zip_source_buffer(zip, kManifest.data(), kManifest.size(), 0), ZIP_CM_DEFLATE);
+    Add(zip, "content.xml", zip_source_function(zip, ReadContent, &content), ZIP_CM_DEFLATE);
     // A closed archive is freed; one that failed to close is still to discard.
     zip_t* const closing = archive.release();
     if (zip_close(closing) < 0) {

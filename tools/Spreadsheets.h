@@ -9,8 +9,7 @@
 
 class TGoods;
 
-// Takes the next bytes of the output, in order; false when they could not
-// be written, after which the writer stops and returns false.
+// Takes the output's next bytes; false when they could not be written, and the writer then stops and returns false.
 using TByteSink = std::function<bool(std::string_view bytes)>;
 
 // The captions of the window's grid, in its column order.

@@ -2,8 +2,6 @@
 // writes the goods, as the register would save them or as a spreadsheet.
 // The file itself is only read; kUsage tells the options and exit statuses.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -90,7 +88,6 @@ void ComplainAboutUsage(std::string_view text) {
 std::optional<TOptions> ParseArguments(int argc, char** argv) {
     TOptions options;
     bool optionsEnded = false;
-    int formats = 0;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -101,10 +98,13 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
         } else if (argument == "--sort") {
             options.Sort = true;
         } else if (argument == "--utf8" || argument == "--csv" || argument == "--ods") {
+            if (options.Format != TFormat::GoodsFile) {
+                ComplainAboutUsage("--utf8, --csv and --ods exclude each other");
+                return std::nullopt;
+            }
             options.Format = argument == "--utf8"  ? TFormat::GoodsFileInUtf8
                              : argument == "--csv" ? TFormat::Csv
                                                    : TFormat::Ods;
-            ++formats;
         } else if (argument == "--help" || argument == "-h") {
             options.Help = true;
         } else if (argument == "--version") {
@@ -115,10 +115,6 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
         }
     }
     if (options.Help || options.Version) return options;
-    if (formats > 1) {
-        ComplainAboutUsage("--utf8, --csv and --ods exclude each other");
-        return std::nullopt;
-    }
     const std::size_t wanted = options.Format == TFormat::Ods ? 2 : 1;
     if (files.size() != wanted || std::count(files.begin(), files.end(), "") > 0) {
         ComplainAboutUsage(wanted == 2        ? "--ods takes FILE and OUT.ods, both not empty"
@@ -147,11 +143,6 @@ bool WriteRecords(const TGoods& goods, bool utf8) {
         written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
     }
     return written;
-}
-
-bool WriteToStandardOutput(std::string_view bytes) {
-    const bool written = WriteOut(bytes);
-    return std::fflush(stdout) == 0 && written;
 }
 
 // A load that failed with an input/output error before it began a record
@@ -201,14 +192,6 @@ void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods) {
     std::fputs((messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n").c_str(), stderr);
 }
 
-// Whether both paths name one file, which OUT.ods must never overwrite.
-bool SameFile(const std::string& first, const std::string& second) {
-    struct stat a {};
-    struct stat b {};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
 // The goods in the form the options ask for; false when they could not be
 // written, with the reason told. OUT.ods is made, or emptied, only once the
 // spreadsheet is whole.
@@ -239,7 +222,8 @@ int Check(const TOptions& options) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
         return kExitTrouble;
     }
-    if (options.Format == TFormat::Ods && SameFile(options.Path, options.OutPath)) {
+    // OUT.ods must never overwrite the goods file, under whatever name.
+    if (options.Format == TFormat::Ods && std::filesystem::equivalent(options.Path, options.OutPath, ignored)) {
         Complain("'" + options.OutPath + "' is the goods file itself; the spreadsheet needs another name");
         return kExitTrouble;
     }
@@ -302,7 +286,7 @@ int main(int argc, char** argv) {
         if (!options) return kExitTrouble;
         if (options->Help || options->Version) {
             const std::string_view text = options->Help ? kUsage : "zakromnik-check " ZAK_VERSION "\n";
-            return WriteToStandardOutput(text) ? kExitLoaded : kExitTrouble;
+            return WriteOut(text) && std::fflush(stdout) == 0 ? kExitLoaded : kExitTrouble;
         }
         return Check(*options);
     } catch (const std::bad_alloc&) {
