@@ -11,7 +11,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "of countries in one window with a Russian interface. The register is one\n"
   "plain text file, goods.txt, in code page 1251, rewritten in full and\n"
   "safely after every change. zakromnik-check checks a hand-edited goods file\n"
-  "without changing it.")
+  "without changing it, and writes the register as CSV or as an OpenDocument\n"
+  "spreadsheet.")
 # No address reaches the developers yet: the reserved .invalid domain says
 # so rather than a host that looks real.
 set(CPACK_PACKAGE_CONTACT "The Zakromnik developers <developers@zakromnik.invalid>")

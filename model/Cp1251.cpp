@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Utf8Text.h"
+
 namespace cp1251 {
 
 namespace {
@@ -42,33 +44,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at i; malformed input yields U+FFFD.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(s[i++]);
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07u;
-    } else
-        return 0xFFFD;
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size()) return 0xFFFD;
-        const auto next = static_cast<unsigned char>(s[i]);
-        if ((next & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (next & 0x3Fu);
-        ++i;
-    }
-    return cp;
-}
-
 }  // namespace
 
 const std::array<char16_t, 256>& Table() { return kTable; }
@@ -84,10 +59,20 @@ std::optional<unsigned char> ByteFor(char32_t codePoint) {
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = ByteFor(NextCodePoint(utf8, i));
+    TUtf8Reader reader;
+    for (const char c : utf8) {
+        const bool inCharacter = reader.InCharacter();
+        TUtf8Reader::TStep step = reader.Take(static_cast<unsigned char>(c));
+        // A byte that cuts a character short may start the next one.
+        if (step == TUtf8Reader::TStep::Broken && inCharacter) {
+            out += '?';
+            step = reader.Take(static_cast<unsigned char>(c));
+        }
+        if (step == TUtf8Reader::TStep::Pending) continue;
+        const auto byte = step == TUtf8Reader::TStep::Character ? ByteFor(reader.CodePoint()) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
     }
+    if (reader.InCharacter()) out += '?';
     return out;
 }
 

@@ -147,11 +147,11 @@ void TGoods::ReserveFor(const TTextFile& file) {
 void TGoods::LoadFromFile(TTextFile& file) {
     FLoadFailure = TLoadFailure{};
     FLoadedUtf8 = false;
+    TRecordReader reader;
     try {
         file.Reset();
         CheckIO(file);
         ReserveFor(file);
-        TRecordReader reader;
         std::int32_t record = 0;
         for (;;) {
             const bool atEnd = file.Eof();
@@ -176,6 +176,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
         FLoadedUtf8 = reader.TextsLookLikeUtf8();
         if (FLoadedUtf8) file.PreserveOnNextRewrite();
     } catch (...) {
+        FLoadedUtf8 = reader.TextsLookLikeUtf8();
         // The collection lacks some or all of what the file holds, and the
         // next save would replace it: that save first keeps the file as it
         // is now. A missing file leaves nothing to keep. A file that exists

@@ -66,7 +66,8 @@ public:
 
     // Set by a LoadFromFile that failed at a record; Record is 0 otherwise.
     const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
-    // Set by a whole LoadFromFile of names and countries in UTF-8 (Utf8Text.h).
+    // Whether the names and countries that the last LoadFromFile read, up
+    // to the record that failed if one did, are UTF-8 (Utf8Text.h).
     bool LoadedUtf8() const noexcept { return FLoadedUtf8; }
 
 private:

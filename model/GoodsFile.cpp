@@ -24,6 +24,12 @@ char* PutText(char* at, std::string_view text) {
     return PutLineEnd(at + text.size());
 }
 
+// A text longer than any name is kept cut (kLineTextKept): its first
+// kMaxNameLength bytes are the file's, and a character may be cut there.
+void TakeText(TUtf8Checker& checker, std::string_view text) {
+    checker.TakeLine(text.substr(0, kMaxNameLength), text.size() > kMaxNameLength);
+}
+
 }  // namespace
 
 char* FormatRecord(const TGood& good, char* at) {
@@ -46,10 +52,10 @@ void TRecordReader::Read(TTextFile& file, TGood& good) {
         CheckIO(file);
         file.ReadLineLn(FCountry);
         CheckIO(file);
+        TakeText(FUtf8, FName);
+        TakeText(FUtf8, FCountry);
         file.ReadIntLn(quantity);
         CheckIO(file);
-        FUtf8.TakeLine(FName);
-        FUtf8.TakeLine(FCountry);
         good.SetName(FName);
         good.SetCountry(FCountry);
         good.SetQuantity(quantity);

@@ -34,7 +34,8 @@ public:
     // general error.
     void Read(TTextFile& file, TGood& good);
 
-    // Whether the names and countries read so far, as in the file, are UTF-8.
+    // Whether the names and countries read so far, as in the file, are
+    // UTF-8; a record that fails counts once its texts are read.
     bool TextsLookLikeUtf8() const noexcept { return FUtf8.LooksLikeUtf8(); }
 
 private:

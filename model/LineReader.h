@@ -60,6 +60,8 @@ public:
     // then did not hold the whole file. Reads the rest of the file to tell,
     // once; the reader is then at the end for good.
     bool EndedBeforeMoreBytes();
+    // What the last EndedBeforeMoreBytes found, kept once the reader closes.
+    bool FoundMoreBytes() const noexcept { return FAfterEndMark == TAfterEndMark::MoreBytes; }
     // The line's text, up to the line end, which stays unread.
     void ReadLine(std::string& line);
     void SkipLine();                     // past the next line end

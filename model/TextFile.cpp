@@ -169,6 +169,8 @@ bool TTextFile::Eof() {
     return true;
 }
 
+bool TTextFile::EndedBeforeMoreBytes() const noexcept { return FImpl->FReader.FoundMoreBytes(); }
+
 void TTextFile::ReadLineLn(std::string& line) {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return line.clear();
     FImpl->FReader.ReadLineLn(line);

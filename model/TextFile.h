@@ -55,6 +55,9 @@ public:
     // when it is not open for reading. A hint: the data may end earlier.
     std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
+    // Whether the last read ended at a byte 26 with more of the file after
+    // it, which was then never read (LineReader.h).
+    bool EndedBeforeMoreBytes() const noexcept;
     // The line's text (see kLineTextKept), then past its line end.
     void ReadLineLn(std::string& line);
     // The number reader, then past the line end.

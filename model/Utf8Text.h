@@ -1,61 +1,76 @@
-// The rule that tells a text an editor saved as UTF-8 from the register's
-// code page 1251: valid UTF-8 with a character of more than one byte.
+// UTF-8 as the register reads it, in one place: the conversion of the
+// program's own texts (Cp1251.h) decodes it, and the rule that tells a text
+// an editor saved as UTF-8 from the register's code page 1251 checks it.
 #pragma once
 
 #include <string_view>
 
-// Checks UTF-8 a byte at a time, across the blocks or lines of a file: the
-// shortest form only, no surrogates, nothing above U+10FFFF.
-class TUtf8Checker {
+// Reads UTF-8 a byte at a time: the shortest form only, no surrogates,
+// nothing above U+10FFFF.
+class TUtf8Reader {
 public:
-    // False once the bytes so far cannot be UTF-8.
-    bool Take(unsigned char byte) noexcept {
-        if (FPending > 0) return TakeContinuation(byte);
-        if (byte < 0x80) return true;
-        FMultiByte = true;
-        FLow = 0x80;
-        FHigh = 0xBF;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            FPending = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            FPending = 2;
-            if (byte == 0xE0) FLow = 0xA0;   // shorter forms exist
-            if (byte == 0xED) FHigh = 0x9F;  // surrogates
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            FPending = 3;
-            if (byte == 0xF0) FLow = 0x90;
-            if (byte == 0xF4) FHigh = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
+    enum class TStep { Pending, Character, Broken };
+
+    // Character once a character's last byte is taken (CodePoint tells
+    // which); Broken when the byte cannot stand there, after which the next
+    // byte starts afresh.
+    TStep Take(unsigned char byte) noexcept {
+        if (FPending > 0) {
+            if (byte < FLow || byte > FHigh) return FPending = 0, TStep::Broken;
+            FLow = 0x80, FHigh = 0xBF;
+            FCodePoint = (FCodePoint << 6) | (byte & 0x3Fu);
+            return --FPending == 0 ? TStep::Character : TStep::Pending;
         }
-        return true;
+        FCodePoint = byte;
+        if (byte < 0x80) return TStep::Character;
+        FPending = byte >= 0xC2 && byte <= 0xDF   ? 1
+                   : byte >= 0xE0 && byte <= 0xEF ? 2
+                   : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                  : 0;
+        if (FPending == 0) return TStep::Broken;
+        FCodePoint &= 0x3Fu >> FPending;                           // the lead byte's bits
+        FLow = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;   // shorter forms exist
+        FHigh = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;  // surrogates, above U+10FFFF
+        return TStep::Pending;
     }
 
+    char32_t CodePoint() const noexcept { return FCodePoint; }
+    // Whether a character has begun and not yet ended.
+    bool InCharacter() const noexcept { return FPending > 0; }
+
+private:
+    int FPending = 0;
+    unsigned char FLow = 0x80;
+    unsigned char FHigh = 0xBF;
+    char32_t FCodePoint = 0;
+};
+
+// Whether the lines of a file, taken one by one, are valid UTF-8 with at
+// least one character of more than one byte: then an editor saved them as
+// UTF-8, since code page 1251 text with letters almost never is.
+class TUtf8Checker {
+public:
     // Takes a line without its line end, which no character spans. A line
-    // of plain ASCII is only looked at.
-    void TakeLine(std::string_view line) noexcept {
+    // of plain ASCII is only looked at. A line that the reader kept only the
+    // start of may end inside a character: with cut, that is no fault.
+    void TakeLine(std::string_view line, bool cut = false) noexcept {
         if (FBroken) return;
         unsigned char any = 0;
         for (const char c : line) any |= static_cast<unsigned char>(c);
         if (any < 0x80) return;
-        for (const char c : line) FBroken = FBroken || !Take(static_cast<unsigned char>(c));
-        FBroken = FBroken || FPending != 0;
+        for (const char c : line) {
+            const TUtf8Reader::TStep step = FReader.Take(static_cast<unsigned char>(c));
+            FBroken = FBroken || step == TUtf8Reader::TStep::Broken;
+            FMultiByte = FMultiByte || step != TUtf8Reader::TStep::Character || FReader.CodePoint() >= 0x80;
+        }
+        FBroken = FBroken || (FReader.InCharacter() && !cut);
+        FReader = TUtf8Reader{};
     }
 
-    bool LooksLikeUtf8() const noexcept { return !FBroken && FPending == 0 && FMultiByte; }
+    bool LooksLikeUtf8() const noexcept { return !FBroken && FMultiByte; }
 
 private:
-    bool TakeContinuation(unsigned char byte) noexcept {
-        if (byte < FLow || byte > FHigh) return false;
-        FLow = 0x80;
-        FHigh = 0xBF;
-        --FPending;
-        return true;
-    }
-
-    int FPending = 0;
-    unsigned char FLow = 0x80;
-    unsigned char FHigh = 0xBF;
+    TUtf8Reader FReader;
     bool FMultiByte = false;
-    bool FBroken = false;  // by a line that TakeLine took
+    bool FBroken = false;
 };

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever the build and the tests need and the
-# machine lacks. Quiet when everything is there.
+# machine lacks. Quiet when everything is there. gnumeric is for the tests
+# only: its ssconvert opens the spreadsheets that zakromnik-check writes.
 set -euo pipefail
 
 packages=(
   build-essential cmake g++ pkg-config
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
+  libzip-dev libtinyxml2-dev
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev clang-format clang-tidy
   util-linux strace acl
   dpkg-dev file desktop-file-utils appstream lintian
   qt6-translations-l10n qt6-wayland weston python3
   dbus at-spi2-core python3-pyatspi
+  gnumeric
 )
 # --run-only: what run.sh needs to build and start the window; with
 # --headless also Xvfb, for the xvfb-run that run.sh suggests when there
 # is no display (xvfb-run needs xauth, which xvfb only recommends).
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
+  packages=(build-essential cmake g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+    libzip-dev libtinyxml2-dev)
   [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
 fi
 

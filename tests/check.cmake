@@ -6,3 +6,9 @@ if(BUILD_TESTING)
                                                  ZAK_EXPECTED_VERSION="${PROJECT_VERSION}")
   add_dependencies(check_tests zakromnik-check)
 endif()
+
+# The tool's spreadsheets read back by Python's csv module and by Gnumeric.
+if(BUILD_TESTING)
+  add_test(NAME check.Spreadsheets
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check/spreadsheets_test.py $<TARGET_FILE:zakromnik-check>)
+endif()

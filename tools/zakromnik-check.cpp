@@ -1,10 +1,13 @@
 // zakromnik-check: loads a goods file with the register's own model and
-// writes the goods, as the register would save them, to standard output.
+// writes the goods, as the register would save them or as a spreadsheet.
 // The file itself is only read; kUsage tells the options and exit statuses.
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -18,9 +21,9 @@
 #include "Goods.h"
 #include "GoodsFile.h"
 #include "Journal.h"
+#include "Spreadsheets.h"
 #include "StandardDescriptors.h"
 #include "TextFile.h"
-#include "Utf8Sniff.h"
 #include "Version.h"
 
 namespace {
@@ -35,7 +38,8 @@ constexpr std::string_view kProgramName = "zakromnik-check";
 constexpr std::string_view kOutOfMemory = "Недостаточно памяти.";
 
 constexpr std::string_view kUsage =
-    "Usage: zakromnik-check [--sort] [--utf8] FILE\n"
+    "Usage: zakromnik-check [--sort] [--utf8 | --csv] FILE\n"
+    "       zakromnik-check [--sort] --ods FILE OUT.ods\n"
     "\n"
     "Loads the goods file FILE as the register does (names and countries\n"
     "normalised, every record checked) and writes the goods to standard\n"
@@ -44,24 +48,30 @@ constexpr std::string_view kUsage =
     "  --sort     order the goods by country first, as the register's sort does\n"
     "  --utf8     write the goods in UTF-8, for reading in a terminal, instead\n"
     "             of the register's code page 1251\n"
+    "  --csv      write the goods as CSV in UTF-8, a header row first\n"
+    "  --ods      write the goods to the OpenDocument spreadsheet OUT.ods\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "  --         end of options (for a FILE whose name starts with '-')\n"
     "\n"
     "Exit status: 0 when the whole file loaded; 1 when a record broke the\n"
-    "rules or reading failed (standard output then holds the goods before\n"
-    "the failure, standard error the message and the record's lines), or\n"
-    "when a save that rewrote FILE in place was cut short (nothing is then\n"
-    "written to standard output);\n"
+    "rules or reading failed (the output then holds the goods before the\n"
+    "failure, standard error the message and the record's lines), when the\n"
+    "file goes on after a byte 26 that ends its data (the output holds the\n"
+    "goods before it), or when a save that rewrote FILE in place was cut\n"
+    "short (nothing is then written);\n"
     "2 for bad usage, a file that cannot be opened, output that cannot be\n"
     "written, or memory run out past the load.\n";
 
+enum class TFormat { GoodsFile, GoodsFileInUtf8, Csv, Ods };
+
 struct TOptions {
     bool Sort = false;
-    bool Utf8 = false;
+    TFormat Format = TFormat::GoodsFile;
     bool Help = false;
     bool Version = false;
     std::string Path;
+    std::string OutPath;  // with --ods
 };
 
 void Complain(std::string_view text) {
@@ -87,8 +97,14 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
             optionsEnded = true;
         } else if (argument == "--sort") {
             options.Sort = true;
-        } else if (argument == "--utf8") {
-            options.Utf8 = true;
+        } else if (argument == "--utf8" || argument == "--csv" || argument == "--ods") {
+            if (options.Format != TFormat::GoodsFile) {
+                ComplainAboutUsage("--utf8, --csv and --ods exclude each other");
+                return std::nullopt;
+            }
+            options.Format = argument == "--utf8"  ? TFormat::GoodsFileInUtf8
+                             : argument == "--csv" ? TFormat::Csv
+                                                   : TFormat::Ods;
         } else if (argument == "--help" || argument == "-h") {
             options.Help = true;
         } else if (argument == "--version") {
@@ -99,13 +115,16 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
         }
     }
     if (options.Help || options.Version) return options;
-    if (files.size() != 1 || files.front().empty()) {
-        ComplainAboutUsage(files.empty()      ? "no FILE given"
+    const std::size_t wanted = options.Format == TFormat::Ods ? 2 : 1;
+    if (files.size() != wanted || std::count(files.begin(), files.end(), "") > 0) {
+        ComplainAboutUsage(wanted == 2        ? "--ods takes FILE and OUT.ods, both not empty"
+                           : files.empty()    ? "no FILE given"
                            : files.size() > 1 ? "more than one FILE given"
                                               : "the FILE name is empty");
         return std::nullopt;
     }
     options.Path = files.front();
+    if (wanted == 2) options.OutPath = files.back();
     return options;
 }
 
@@ -123,12 +142,7 @@ bool WriteRecords(const TGoods& goods, bool utf8) {
         const std::string_view bytes(block.data(), static_cast<std::size_t>(end - block.data()));
         written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
     }
-    return std::fflush(stdout) == 0 && written;
-}
-
-bool WriteToStandardOutput(std::string_view bytes) {
-    const bool written = WriteOut(bytes);
-    return std::fflush(stdout) == 0 && written;
+    return written;
 }
 
 // A load that failed with an input/output error before it began a record
@@ -154,7 +168,16 @@ std::string FailureWhereabouts(const TGoods& goods) {
            LinesText(failure.FirstLine, failure.LastLine) + ".";
 }
 
-// The third line for a file that an editor saved as UTF-8: what is wrong,
+// The path as one word for a POSIX shell: in single quotes, each single
+// quote spelled '\''; a path that starts with '-' gains "./" so that no
+// command takes it for an option.
+std::string ShellQuoted(const std::string& path) {
+    std::string quoted = path.starts_with('-') ? "'./" : "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The line for a file that an editor saved as UTF-8: what is wrong,
 // and the command that puts the file into the register's code page.
 std::string ConversionHint(const std::string& path) {
     const std::string quoted = ShellQuoted(path);
@@ -164,12 +187,31 @@ std::string ConversionHint(const std::string& path) {
            quoted + " > " + converted + " && mv " + converted + " " + quoted;
 }
 
-// The message (UTF-8) and where the load stopped, on standard error; then,
-// when the file at path was read as text, the hint if it is UTF-8.
-void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods, const std::string& path, bool readAsText) {
-    std::string report = messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n";
-    if (readAsText && LooksLikeUtf8(path)) report += ConversionHint(path) + "\n";
-    std::fputs(report.c_str(), stderr);
+// The message (UTF-8) and where the load stopped, on standard error.
+void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods) {
+    std::fputs((messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n").c_str(), stderr);
+}
+
+// The goods in the form the options ask for; false when they could not be
+// written, with the reason told. OUT.ods is made, or emptied, only once the
+// spreadsheet is whole.
+bool WriteGoods(const TGoods& goods, const TOptions& options) {
+    if (options.Format == TFormat::Ods) {
+        std::FILE* out = nullptr;
+        const bool written = WriteOds(goods, [&](std::string_view bytes) {
+            if (out == nullptr) out = std::fopen(options.OutPath.c_str(), "wb");
+            return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        });
+        if (out != nullptr && std::fclose(out) == 0 && written) return true;
+        Complain("cannot write to '" + options.OutPath + "': " + std::strerror(errno));
+        return false;
+    }
+    const bool written = options.Format == TFormat::Csv
+                             ? WriteCsv(goods, WriteOut)
+                             : WriteRecords(goods, options.Format == TFormat::GoodsFileInUtf8);
+    if (std::fflush(stdout) == 0 && written) return true;
+    Complain("cannot write to standard output");
+    return false;
 }
 
 int Check(const TOptions& options) {
@@ -178,6 +220,11 @@ int Check(const TOptions& options) {
     std::error_code ignored;
     if (std::filesystem::is_directory(options.Path, ignored)) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
+        return kExitTrouble;
+    }
+    // OUT.ods must never overwrite the goods file, under whatever name.
+    if (options.Format == TFormat::Ods && std::filesystem::equivalent(options.Path, options.OutPath, ignored)) {
+        Complain("'" + options.OutPath + "' is the goods file itself; the spreadsheet needs another name");
         return kExitTrouble;
     }
     // A save cut short while it rewrote the file in place: what the file
@@ -194,6 +241,7 @@ int Check(const TOptions& options) {
     file.ReadOnly();
     TGoods goods;
     int status = kExitLoaded;
+    bool textsToBlame = true;
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
@@ -201,22 +249,29 @@ int Check(const TOptions& options) {
             Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
             return kExitTrouble;
         }
-        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods, options.Path, true);
+        ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods);
         status = kExitLoadFailed;
     } catch (const std::bad_alloc&) {
         // The goods read so far are still whole: they go out as after any
         // other failure part way. The file's encoding is not to blame.
-        ReportLoadFailure(std::string(kOutOfMemory), goods, options.Path, false);
+        ReportLoadFailure(std::string(kOutOfMemory), goods);
+        status = kExitLoadFailed;
+        textsToBlame = false;
+    }
+    // The window too shows only the goods before such a byte 26, and keeps
+    // the whole file aside at its first save.
+    if (status == kExitLoaded && file.EndedBeforeMoreBytes()) {
+        std::fprintf(stderr,
+                     "The data ends at a byte 26 (Ctrl+Z) on line %lld, after %d complete record(s); "
+                     "the rest of the file after it was ignored.\n",
+                     static_cast<long long>(file.LineNumber()), goods.Count());
         status = kExitLoadFailed;
     }
-    // Short names in UTF-8 load, as wrong letters: the hint, and the status stays.
-    if (status == kExitLoaded && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
+    // Names in UTF-8 fail for their length, or load as wrong letters when
+    // short: the hint either way, and the status stays.
+    if (textsToBlame && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
     if (status == kExitLoaded && options.Sort) goods.SortByCountry();
-    if (!WriteRecords(goods, options.Utf8)) {
-        Complain("cannot write to standard output");
-        return kExitTrouble;
-    }
-    return status;
+    return WriteGoods(goods, options) ? status : kExitTrouble;
 }
 
 }  // namespace
@@ -231,7 +286,7 @@ int main(int argc, char** argv) {
         if (!options) return kExitTrouble;
         if (options->Help || options->Version) {
             const std::string_view text = options->Help ? kUsage : "zakromnik-check " ZAK_VERSION "\n";
-            return WriteToStandardOutput(text) ? kExitLoaded : kExitTrouble;
+            return WriteOut(text) && std::fflush(stdout) == 0 ? kExitLoaded : kExitTrouble;
         }
         return Check(*options);
     } catch (const std::bad_alloc&) {

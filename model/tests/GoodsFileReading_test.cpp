@@ -117,6 +117,7 @@ TEST_P(GoodsFileEndMark, LoadsUpToTheMarkAndKeepsWhatFollows) {
     EXPECT_EQ(LoadMessage(goods, file), "");
     EXPECT_EQ(goods.Count(), test.Goods);
     EXPECT_TRUE(IsClosed(file));
+    EXPECT_EQ(file.EndedBeforeMoreBytes(), test.Kept);
 
     goods.SaveToFile(file);
     EXPECT_EQ(ReadBytes(FPath), SavedForm(goods));

@@ -62,6 +62,27 @@ TEST_P(Utf8GoodsFile, LoadsAndKeepsTheOriginalAtTheFirstSaveOnlyWhenUtf8) {
     EXPECT_FALSE(std::filesystem::exists(FPath + ".bak.1"));
 }
 
+// A load that fails tells from the texts it read, the failing record's
+// included: UTF-8 names fail for their length in bytes.
+TEST(Utf8GoodsFileFailing, TellsUtf8FromTheTextsTheLoadRead) {
+    const std::string folder = scratch::MakeFolder("utf8-goods");
+    ASSERT_FALSE(folder.empty());
+    TTextFile file;
+    file.Assign(folder + "/goods.txt");
+    for (const auto& [bytes, utf8] :
+         {std::pair<std::string, bool>{"Сгущённое молоко цельное\r\nБеларусь\r\n1\r\n", true},
+          {"Рис\r\nКитай\r\n-1\r\n", true},
+          {"Рис\r\nКитай\r\nмного\r\n", true},
+          {Cp("Сгущённое молоко цельное, 1 кг, ГОСТ\r\nБеларусь\r\n1\r\n"), false},
+          {"Tea\r\nUsa\r\n-1\r\nРис\r\nКитай\r\n1\r\n", false}}) {
+        WriteBytes(folder + "/goods.txt", bytes);
+        TGoods goods;
+        EXPECT_ANY_THROW(goods.LoadFromFile(file)) << bytes;
+        EXPECT_EQ(goods.LoadedUtf8(), utf8) << bytes;
+    }
+    scratch::RemoveFolder(folder);
+}
+
 const std::string kAsciiRecord = "Tea\r\nUsa\r\n1\r\n";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -197,6 +197,9 @@ TEST_F(CheckTool, SortedOutputIsWhatSaveToFileWritesAfterTheSort) {
     EXPECT_EQ(run.Out, sorted);
 }
 
+// The header row of --csv: the captions of the window's grid.
+const std::string kCsvHeader = "Наименование,Страна-импортёр,Количество\r\n";
+
 // Files that load whole, with the exact output expected.
 struct TLoadCase {
     const char* Title;
@@ -218,36 +221,43 @@ TEST_P(CheckToolLoads, WritesTheNormalisedGoods) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CheckToolLoads,
-    ::testing::Values(TLoadCase{"Empty", "", {}, ""}, TLoadCase{"EmptySorted", "", {"--sort"}, ""},
-                      TLoadCase{"NormalisedOnLoad",
-                                Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nчай\r\nиндия\r\n007"),
-                                {},
-                                Record("Сахар", "Бразилия", "120") + Record("Чай", "Индия", "7")},
-                      TLoadCase{"QuantityForms",
-                                Cp("Чай\nИндия\n$1F\nКофе\nКения\n+5 штук\n"),
-                                {},
-                                Record("Чай", "Индия", "31") + Record("Кофе", "Кения", "5")},
-                      TLoadCase{"SortedByCountryBytes",
-                                Cp("А\nКитай\n1\nБ\nКитай\n2\nВ\nИндия\n3\nГ\nАвстрия\n4\nД\nUsa\n5\n"),
-                                {"--sort"},
-                                Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
-                                    Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
-                      TLoadCase{"Utf8Output",
-                                Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nЁж\r\nUsa\r\n7"),
-                                {"--utf8"},
-                                Utf8Record("Сахар", "Бразилия", "120") + Utf8Record("Ёж", "Usa", "7")},
-                      TLoadCase{"Utf8OutputSorted",
-                                Cp("А\nКитай\n1\nБ\nИндия\n2\n"),
-                                {"--sort", "--utf8"},
-                                Utf8Record("Б", "Индия", "2") + Utf8Record("А", "Китай", "1")},
-                      TLoadCase{"Utf8OutputOfEveryByteOfTheCodePage",
-                                "\x80\x98\xA0\xA8\xB9\xFF\r\nUsa\r\n1\r\n",
-                                {"--utf8"},
-                                Utf8Record("\u0402\u0098\u00A0\u0401\u2116\u044F", "Usa", "1")},
-                      TLoadCase{"EndOfDataAtByte26",
-                                Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a" + "garbage\r\n",
-                                {},
-                                Record("Чай", "Индия", "3")}),
+    ::testing::Values(
+        TLoadCase{"Empty", "", {}, ""}, TLoadCase{"EmptySorted", "", {"--sort"}, ""},
+        TLoadCase{"NormalisedOnLoad",
+                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nчай\r\nиндия\r\n007"),
+                  {},
+                  Record("Сахар", "Бразилия", "120") + Record("Чай", "Индия", "7")},
+        TLoadCase{"QuantityForms",
+                  Cp("Чай\nИндия\n$1F\nКофе\nКения\n+5 штук\n"),
+                  {},
+                  Record("Чай", "Индия", "31") + Record("Кофе", "Кения", "5")},
+        TLoadCase{"SortedByCountryBytes",
+                  Cp("А\nКитай\n1\nБ\nКитай\n2\nВ\nИндия\n3\nГ\nАвстрия\n4\nД\nUsa\n5\n"),
+                  {"--sort"},
+                  Record("Д", "Usa", "5") + Record("Г", "Австрия", "4") + Record("В", "Индия", "3") +
+                      Record("Б", "Китай", "2") + Record("А", "Китай", "1")},
+        TLoadCase{"Utf8Output",
+                  Cp("  сАХАР  \nбРАЗИЛИЯ\n 120\nЁж\r\nUsa\r\n7"),
+                  {"--utf8"},
+                  Utf8Record("Сахар", "Бразилия", "120") + Utf8Record("Ёж", "Usa", "7")},
+        TLoadCase{"Utf8OutputSorted",
+                  Cp("А\nКитай\n1\nБ\nИндия\n2\n"),
+                  {"--sort", "--utf8"},
+                  Utf8Record("Б", "Индия", "2") + Utf8Record("А", "Китай", "1")},
+        TLoadCase{"Utf8OutputOfEveryByteOfTheCodePage",
+                  "\x80\x98\xA0\xA8\xB9\xFF\r\nUsa\r\n1\r\n",
+                  {"--utf8"},
+                  Utf8Record("\u0402\u0098\u00A0\u0401\u2116\u044F", "Usa", "1")},
+        TLoadCase{"CsvQuotedWhereNeeded",
+                  Cp("Чай, \"лучший\"\r\nИндия\r\n3\r\n\"\r\nUsa\r\n0\r\n"),
+                  {"--csv"},
+                  kCsvHeader + "\"Чай, \"\"лучший\"\"\",Индия,3\r\n\"\"\"\",Usa,0\r\n"},
+        TLoadCase{"CsvSorted",
+                  Cp("А\nКитай\n1\nБ\nИндия\n2147483647\n"),
+                  {"--csv", "--sort"},
+                  kCsvHeader + "Б,Индия,2147483647\r\nА,Китай,1\r\n"},
+        TLoadCase{"CsvOfNoGoods", "", {"--csv"}, kCsvHeader},
+        TLoadCase{"Byte26EndsTheFile", Cp("Чай\r\nИндия\r\n3\r\n") + "\x1a\x1a", {}, Record("Чай", "Индия", "3")}),
     [](const ::testing::TestParamInfo<TLoadCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // Files in which the third of five records breaks the rules: the output
@@ -302,6 +312,39 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Invalid numeric input",
                                    kRecordThreeOnLines7To9}),
     [](const ::testing::TestParamInfo<TFailureCase>& caseInfo) { return std::string(caseInfo.param.Title); });
+
+// A file that goes on after a byte 26 loads in part, as in the window: the
+// goods before it go out, standard error says what was ignored, status 1.
+struct TIgnoredRestCase {
+    const char* Title;
+    std::string Bytes;
+    std::string Output;
+    std::string Line;  // where the byte 26 stands
+};
+
+void PrintTo(const TIgnoredRestCase& restCase, std::ostream* out) { *out << restCase.Title; }
+
+class CheckToolIgnoresTheRest : public CheckTool, public ::testing::WithParamInterface<TIgnoredRestCase> {};
+
+TEST_P(CheckToolIgnoresTheRest, WritesTheGoodsBeforeTheByte26AndSaysSo) {
+    const TRun run = RunOn(GetParam().Bytes, {"--sort"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, GetParam().Output);
+    const std::string count = std::to_string(GetParam().Output.size() > 0 ? 2 : 0);
+    EXPECT_EQ(run.Err, "The data ends at a byte 26 (Ctrl+Z) on line " + GetParam().Line + ", after " + count +
+                           " complete record(s); the rest of the file after it was ignored.\n");
+}
+
+const std::string kTwoUnsorted = Record("Чай", "Китай", "5") + Record("Кофе", "Бразилия", "3");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckToolIgnoresTheRest,
+    ::testing::Values(TIgnoredRestCase{"GoodsAfterIt", kTwoUnsorted + "\x1a" + Record("Соль", "Индия", "1"),
+                                       kTwoUnsorted, "7"},
+                      TIgnoredRestCase{"OneByteAfterIt", kTwoUnsorted + "\x1a\r", kTwoUnsorted, "7"},
+                      TIgnoredRestCase{"ByteAfterMoreBytes26", kTwoUnsorted + "\x1a\x1a\x1a" + "x", kTwoUnsorted, "7"},
+                      TIgnoredRestCase{"FirstByte", "\x1a" + kTwoUnsorted, "", "1"}),
+    [](const ::testing::TestParamInfo<TIgnoredRestCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // The failing quantity is on the last line, which has no line end: the
 // record's reads reached line 3.
@@ -367,6 +410,29 @@ TEST_F(CheckTool, OutputThatCannotBeWrittenIsTrouble) {
     EXPECT_NE(run.Err.find("standard output"), std::string::npos) << run.Err;
 }
 
+// The spreadsheet never takes the goods file's place, under its own name or
+// another that leads to it.
+TEST_F(CheckTool, SpreadsheetOverTheGoodsFileIsRefused) {
+    const std::string bytes = Record("Чай", "Индия", "3");
+    WriteBytes(InputPath(), bytes);
+    ASSERT_EQ(::symlink("goods.txt", InputPath("link.ods").c_str()), 0);
+    for (const std::string& out : {InputPath(), InputPath("link.ods"), FFolder + "/../input/goods.txt"}) {
+        const TRun run = Run({"--ods", InputPath(), out});
+        EXPECT_EQ(run.Status, 2) << out;
+        EXPECT_NE(run.Err.find("is the goods file itself"), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadBytes(InputPath()), bytes);
+    }
+}
+
+TEST_F(CheckTool, SpreadsheetThatCannotBeWrittenIsTrouble) {
+    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+    for (const std::string& out : {FScratch + "/missing/goods.ods", std::string("/dev/full")}) {
+        const TRun run = Run({"--ods", InputPath(), out});
+        EXPECT_EQ(run.Status, 2) << out;
+        EXPECT_NE(run.Err.find("cannot write to '" + out + "'"), std::string::npos) << run.Err;
+    }
+}
+
 TEST_F(CheckTool, FileNamedLikeAnOptionAfterDoubleDash) {
     WriteBytes(InputPath("-goods.txt"), Record("Чай", "Индия", "3"));
     const TRun run = Run({"--", "-goods.txt"});
@@ -377,7 +443,7 @@ TEST_F(CheckTool, FileNamedLikeAnOptionAfterDoubleDash) {
 TEST_F(CheckTool, HelpGoesToStandardOutput) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out.rfind("Usage: zakromnik-check [--sort] [--utf8] FILE\n", 0), 0u) << run.Out;
+    EXPECT_EQ(run.Out.rfind("Usage: zakromnik-check [--sort] [--utf8 | --csv] FILE\n", 0), 0u) << run.Out;
     EXPECT_NE(run.Out.find("--version"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "");
 }
@@ -460,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(Closed, CheckToolClosedDescriptors,
                              return "Descriptors" + name;
                          });
 
-// Text that is not valid UTF-8, or UTF-8 of plain ASCII only, gets no hint.
+// Text that is not valid UTF-8, or UTF-8 of plain ASCII only, gets no hint;
+// the texts are those the load read, up to and with the failing record.
 struct TNoHintCase {
     const char* Title;
     std::string Bytes;
@@ -475,27 +542,40 @@ TEST_P(CheckToolNoHint, FailsWithTheTwoLinesOnly) {
     EXPECT_EQ(run.Err.find("iconv"), std::string::npos) << run.Err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, CheckToolNoHint,
-                         ::testing::Values(TNoHintCase{"Ascii", std::string(40, 'x') + "\nUsa\n1\n"},
-                                           TNoHintCase{"CodePage1251", Cp("Чай\nИндия\n-1\n")},
-                                           TNoHintCase{"OverlongForm", "\xC0\xAF\xD0\xB9\nUsa\n-1\n"},
-                                           TNoHintCase{"Surrogate", "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n"},
-                                           TNoHintCase{"AboveU10FFFF", "\xF4\x90\x80\x80\nUsa\n-1\n"},
-                                           TNoHintCase{"CutAtTheEnd", "\xD0\xB9\nUsa\n-1\n\xD0"}),
-                         [](const ::testing::TestParamInfo<TNoHintCase>& caseInfo) {
-                             return std::string(caseInfo.param.Title);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CheckToolNoHint,
+    ::testing::Values(TNoHintCase{"Ascii", std::string(40, 'x') + "\nUsa\n1\n"},
+                      TNoHintCase{"CodePage1251", Cp("Чай\nИндия\n-1\n")},
+                      TNoHintCase{"OverlongForm", "\xC0\xAF\xD0\xB9\nUsa\n-1\n"},
+                      TNoHintCase{"Surrogate", "\xED\xA0\x80\xD0\xB9\nUsa\n-1\n"},
+                      TNoHintCase{"AboveU10FFFF", "\xF4\x90\x80\x80\nUsa\n-1\n"},
+                      TNoHintCase{"CutInTheFailingRecord", "\xD0\xB9\xD0\nUsa\n-1\n"},
+                      TNoHintCase{"CodePage1251BeforeUtf8", Cp("Чай\nИндия\n-1\n") + "Чай\nИндия\n1\n"}),
+    [](const ::testing::TestParamInfo<TNoHintCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
-// The load opens the file once: a FIFO or a device answers a second open
-// differently, or never.
-TEST_F(CheckTool, OpensTheFileOnce) {
-    WriteBytes(InputPath(), Record("Чай", "Индия", "3"));
+// The load opens the file once, whether it loads whole or not: a FIFO or a
+// device answers a second open differently, or never.
+struct TOpenCase {
+    const char* Title;
+    std::string Bytes;
+    std::vector<std::string> Options;
+    int Status;
+};
+
+void PrintTo(const TOpenCase& openCase, std::ostream* out) { *out << openCase.Title; }
+
+class CheckToolOpensOnce : public CheckTool, public ::testing::WithParamInterface<TOpenCase> {};
+
+TEST_P(CheckToolOpensOnce, OpensTheFileOnce) {
+    WriteBytes(InputPath(), GetParam().Bytes);
     const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watcher, 0);
     ASSERT_GE(::inotify_add_watch(watcher, InputPath().c_str(), IN_OPEN), 0);
 
-    const TRun run = Run({InputPath()});
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    std::vector<std::string> arguments = GetParam().Options;
+    arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), InputPath());
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.Status, GetParam().Status) << run.Err;
     int opens = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;) {
@@ -508,6 +588,16 @@ TEST_F(CheckTool, OpensTheFileOnce) {
     ::close(watcher);
     EXPECT_EQ(opens, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckToolOpensOnce,
+    ::testing::Values(TOpenCase{"Whole", Record("Чай", "Индия", "3"), {}, 0},
+                      TOpenCase{"Utf8ThatFails", Utf8Record("Сгущённое молоко цельное", "Беларусь", "12"), {}, 1},
+                      TOpenCase{"Utf8ThatLoads", Utf8Record("Чай", "Индия", "3"), {}, 0},
+                      TOpenCase{"RestAfterByte26", Record("Чай", "Индия", "3") + "\x1a" + "x", {}, 1},
+                      TOpenCase{"AsCsv", Record("Чай", "Индия", "3"), {"--csv"}, 0},
+                      TOpenCase{"AsOds", Record("Чай", "Индия", "3"), {"--ods", "../scratch/out.ods"}, 0}),
+    [](const ::testing::TestParamInfo<TOpenCase>& caseInfo) { return std::string(caseInfo.param.Title); });
 
 // Past a file-size limit the write fails with EFBIG and is reported; the
 // signal that the limit raises does not end the tool.
@@ -556,7 +646,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CheckToolUsage,
                                            std::vector<std::string>{"--utf", "goods.txt"},
                                            std::vector<std::string>{"--version=1"}, std::vector<std::string>{"-v"},
                                            std::vector<std::string>{"goods.txt", "goods.txt"},
-                                           std::vector<std::string>{""}),
+                                           std::vector<std::string>{""}, std::vector<std::string>{"--ods", "goods.txt"},
+                                           std::vector<std::string>{"--ods", "goods.txt", ""},
+                                           std::vector<std::string>{"--csv", "goods.txt", "goods.ods"},
+                                           std::vector<std::string>{"--csv", "--ods", "goods.txt", "goods.ods"},
+                                           std::vector<std::string>{"--utf8", "--csv", "goods.txt"}),
                          test_names::ArgumentsName);
 
 }  // namespace
