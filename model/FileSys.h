@@ -40,6 +40,7 @@ struct TSysCalls {
     ssize_t (*Llistxattr)(const char* path, char* names, size_t size);
     ssize_t (*Lgetxattr)(const char* path, const char* name, void* value, size_t size);
     int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
+    int (*Fremovexattr)(int fd, const char* name);
 };
 
 // The POSIX calls, and the table in use.
@@ -65,6 +66,13 @@ inline constexpr int kCodeFileNotOpen = 103;
 inline constexpr int kCodeNotOpenForInput = 104;
 inline constexpr int kCodeNotOpenForOutput = 105;
 inline constexpr int kCodeInvalidNumber = 106;
+inline constexpr int kCodeBeingRewritten = 107;
+
+// The error of a save refused because all the names of its copies are taken.
+inline constexpr int kErrorTooManyCopies = 1 << 16;
+// The error of a reader that finds the file rewritten in place by another
+// program, and may not complete the rewrite itself.
+inline constexpr int kErrorBeingRewritten = 1 << 17;
 
 // A missing file means one thing to a reader and another to a writer.
 enum class TOpening { ForReading, ForWriting };

@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "FileSys.h"
+#include "Journal.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -170,9 +171,12 @@ void TLineReader::Open(int fd, std::int64_t size) {
     FFd = fd;
     FSize = size;
     FPos = FEnd = 0;
+    FInStart = 0;
+    FRead = 0;
     FNoMoreData = false;
     FMetEndMark = false;
     FAfterEndMark = TAfterEndMark::Unknown;
+    FRewriteAt = -1;
     FLine = 1;
     FMidLine = false;
     FChecksum = TChecksum();
@@ -199,6 +203,8 @@ bool TLineReader::Refill() {
     }
     FPos = 0;
     FEnd = static_cast<std::size_t>(got);
+    FInStart += static_cast<std::int64_t>(FRead);
+    FRead = FEnd;
     FChecksum.Add(FIn.data(), FEnd);
     if (got == 0) FNoMoreData = FReadWhole = true;
     if (const void* stop = std::memchr(FIn.data(), kEndOfData, FEnd)) {
@@ -224,6 +230,15 @@ TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     const auto onlyEndMarks = [](const char* from, std::size_t size) {
         return std::all_of(from, from + size, [](char c) { return c == kEndOfData; });
     };
+    // The old content of a rewrite in place under way: the whole file, as
+    // it is once the rewrite is cut back. The read goes on where it was.
+    if (journal::HeaderAt(FFd, FInStart + static_cast<std::int64_t>(FEnd))) {
+        FRewriteAt = FInStart + static_cast<std::int64_t>(FEnd);
+        return TAfterEndMark::EndMarksOnly;
+    }
+    if (filesys::Sys().Lseek(FFd, FInStart + static_cast<std::int64_t>(FRead), SEEK_SET) < 0) {
+        return TAfterEndMark::MoreBytes;
+    }
     if (!onlyEndMarks(FIn.data() + FEnd + 1, FBlockEnd - FEnd - 1)) return TAfterEndMark::MoreBytes;
     for (;;) {
         const ssize_t got = filesys::ReadSome(FFd, FIn.data(), FIn.size());

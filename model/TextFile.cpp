@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileSys.h"
+#include "Journal.h"
 #include "LineReader.h"
 #include "SafeSave.h"
 
@@ -23,6 +24,7 @@ struct TTextFile::TImpl {
     int& FCode;  // the owner's, so that CheckIO can test it inline
     bool FPreserve = false;
     bool FReadOnly = false;
+    struct stat FOpened {};  // the file open for reading, as it was opened
 
     TLineReader FReader;
 
@@ -64,25 +66,62 @@ struct TTextFile::TImpl {
     void Reset() {
         if (Pending()) return;
         Abandon();
-        std::string path = FPath;
-        int error = filesys::ResolveLinks(path);
-        if (error == 0 && !FReadOnly) error = journal::Recover(path);
-        struct stat info {};
-        const int fd = error != 0 ? -1 : filesys::OpenRegular(path, O_RDONLY, &info);
-        if (fd < 0) {
+        int error = FSave.Bind(FPath);
+        const int fd = error != 0 ? -1 : filesys::OpenRegular(FSave.TargetPath(), O_RDONLY, &FOpened);
+        if (fd >= 0) error = CompleteRewrite(fd);
+        if (fd < 0 || error != 0) {
             if (error == 0) error = errno;
+            filesys::CloseQuietly(fd);
             // A save compares the file with what this load found: nothing,
-            // when it is missing; when it could not be opened, nothing is known.
+            // when it is missing; when it could not be opened, nothing is
+            // known, nor where it is.
             if (error == ENOENT) {
-                FSave.Remember(TFileIdentity::Absent(), path);
+                FSave.Remember(TFileIdentity::Absent());
             } else {
-                FSave.Forget();
+                FSave.Unbind();
             }
             return RecordErrno(error, TOpening::ForReading);
         }
-        FSave.Remember(TFileIdentity::Of(info), path);
-        FReader.Open(fd, static_cast<std::int64_t>(info.st_size));
+        FSave.Remember(TFileIdentity::Of(FOpened));
+        FReader.Open(fd, static_cast<std::int64_t>(FOpened.st_size));
         FMode = TMode::Reading;
+    }
+
+    // A rewrite in place that another save sealed is completed before the
+    // file is read, by a reader that may write it; one that may not is
+    // told that the file is being rewritten. fd is left at the start.
+    int CompleteRewrite(int fd) {
+        if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
+        if (FReadOnly) return filesys::kErrorBeingRewritten;
+        struct stat info {};
+        const int writer = filesys::OpenRegular(FSave.TargetPath(), O_RDWR, &info);
+        if (writer < 0) return errno == EACCES || errno == EPERM ? filesys::kErrorBeingRewritten : errno;
+        int error = info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev ? journal::Recover(writer) : EBUSY;
+        filesys::CloseQuietly(writer);
+        if (error == 0 && filesys::Sys().Fstat(fd, &FOpened) != 0) error = errno;
+        return error != 0 ? error : filesys::Rewind(fd);
+    }
+
+    // A rewrite in place never sealed is cut back to the old content, which
+    // the load has read whole; a reader that may not write leaves it.
+    void CutBackRewrite() {
+        struct stat info {};
+        const int fd = filesys::OpenRegular(FSave.TargetPath(), O_WRONLY, &info);
+        if (fd < 0) return;
+        if (info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev &&
+            journal::Cut(fd, static_cast<off_t>(FReader.RewriteAt())) == 0 && filesys::Sys().Fstat(fd, &info) == 0) {
+            FSave.Remember(TFileIdentity::Of(info));
+        }
+        filesys::CloseQuietly(fd);
+    }
+
+    // Whether a reader that may not write has read a file that changed
+    // meanwhile, or that a rewrite in place has sealed since.
+    bool RewrittenWhileRead() {
+        struct stat now {};
+        return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
+               !TFileIdentity::Of(now).SameStatus(TFileIdentity::Of(FOpened)) ||
+               journal::SealedBlock(FReader.Fd(), false);
     }
 
     // Whether the file is open in the mode; records why not.
@@ -146,12 +185,15 @@ TTextFile::~TTextFile() = default;
 
 void TTextFile::Assign(std::string path) {
     FImpl->Abandon();
-    FImpl->FSave.Forget();
+    FImpl->FSave.Unbind();
     FImpl->FPath = std::move(path);
 }
 
 const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
 void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
+void TTextFile::RemoveLeftTemporary() {
+    if (FImpl->FSave.Bind(FImpl->FPath) == 0) FImpl->FSave.RemoveLeftTemporary();
+}
 
 void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }
@@ -165,7 +207,12 @@ std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.
 bool TTextFile::Eof() {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
+    if (FImpl->FReadOnly && FImpl->RewrittenWhileRead()) {
+        FImpl->RecordErrno(filesys::kErrorBeingRewritten, TOpening::ForReading);
+        return true;
+    }
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
+    if (FImpl->FReader.RewriteAt() >= 0 && !FImpl->FReadOnly) FImpl->CutBackRewrite();
     return true;
 }
 
