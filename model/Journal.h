@@ -12,8 +12,9 @@
 // and the content is copied to the front and the file cut to its length.
 //
 // The next program that may write the file completes a sealed rewrite whose
-// content matches its checksum; one never sealed is cut back to the old
-// length. Any other bytes after a byte 26 are an ordinary tail, never cut.
+// content matches its checksum (Recover); a load that may write cuts one
+// never sealed back to the old length (HeaderAt tells it). Any other bytes
+// after a byte 26 are an ordinary tail, never cut.
 #pragma once
 
 #include <sys/types.h>
@@ -41,12 +42,12 @@ int CopyToFront(int fd, const TBlock& block);
 // Cuts the file to size and syncs it.
 int Cut(int fd, off_t size);
 
-// The sealed rewrite at the end of the file, when its footer is whole;
-// with checked, only when its content matches the checksum too.
+// The sealed rewrite at the end of the file, when its footer is whole and,
+// with checked, its content matches the checksum.
 std::optional<TBlock> SealedBlock(int fd, bool checked);
 // Whether the byte 26 at offset at is followed by a whole header.
 bool HeaderAt(int fd, off_t at);
-// Completes a sealed rewrite or cuts back one never sealed. 0 or the errno.
+// Completes a sealed rewrite whose content matches. 0 or the errno.
 int Recover(int fd);
 
 }  // namespace journal

@@ -68,14 +68,6 @@ void TSafeSave::RememberChecksum(std::uint64_t checksum) noexcept {
     if (FKnown && FKnown->FExists) FKnown->FChecksum = checksum;
 }
 
-void TSafeSave::RemoveLeftTemporary() noexcept {
-    struct stat info {};
-    const std::string temporary = FTargetPath + ".tmp";
-    if (!FTargetPath.empty() && Sys().Lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        filesys::UnlinkQuietly(temporary);
-    }
-}
-
 int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     Abandon();
     if (path.empty()) return ENOENT;
@@ -242,7 +234,7 @@ void TSafeSave::Abandon() noexcept {
 
 // Opens the file itself for the new content, which goes after its old one
 // behind the journal's start; nothing of the old content is touched yet. A
-// rewrite that an earlier save left is completed or cut back first.
+// sealed rewrite that an earlier save left is completed first.
 int TSafeSave::BeginInPlace(const struct stat& target) {
     struct stat opened {};
     const int fd = filesys::OpenRegular(FTargetPath, O_RDWR | O_NOFOLLOW, &opened);

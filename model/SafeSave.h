@@ -80,10 +80,6 @@ public:
     // Nothing is known of the file, nor where it is.
     void Unbind() noexcept;
 
-    // Removes the goods.txt.tmp that a save killed part way left beside
-    // the bound file; only for the one program that saves the register.
-    void RemoveLeftTemporary() noexcept;
-
     // Starts a save of the file at path; an open one is abandoned first.
     int Begin(const std::string& path, bool& keepCopy);
     int Write(const char* data, std::size_t size);

@@ -92,36 +92,39 @@ struct TTextFile::TImpl {
     // told that the file is being rewritten. fd is left at the start.
     int CompleteRewrite(int fd) {
         if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
-        if (FReadOnly) return filesys::kErrorBeingRewritten;
+        const int error = FReadOnly ? EACCES : ChangeOpenedFile(&journal::Recover);
+        if (error == EACCES || error == EPERM) return filesys::kErrorBeingRewritten;
+        return error != 0 ? error : filesys::Rewind(fd);
+    }
+
+    // Runs change on the file opened for writing, when it is still the one
+    // opened for reading, and takes its status after. 0 or the errno.
+    template <class TChange>
+    int ChangeOpenedFile(TChange change) {
         struct stat info {};
         const int writer = filesys::OpenRegular(FSave.TargetPath(), O_RDWR, &info);
-        if (writer < 0) return errno == EACCES || errno == EPERM ? filesys::kErrorBeingRewritten : errno;
-        int error = info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev ? journal::Recover(writer) : EBUSY;
+        if (writer < 0) return errno;
+        int error = info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev ? change(writer) : EBUSY;
+        if (error == 0 && filesys::Sys().Fstat(writer, &FOpened) != 0) error = errno;
         filesys::CloseQuietly(writer);
-        if (error == 0 && filesys::Sys().Fstat(fd, &FOpened) != 0) error = errno;
-        return error != 0 ? error : filesys::Rewind(fd);
+        return error;
     }
 
     // A rewrite in place never sealed is cut back to the old content, which
     // the load has read whole; a reader that may not write leaves it.
     void CutBackRewrite() {
-        struct stat info {};
-        const int fd = filesys::OpenRegular(FSave.TargetPath(), O_WRONLY, &info);
-        if (fd < 0) return;
-        if (info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev &&
-            journal::Cut(fd, static_cast<off_t>(FReader.RewriteAt())) == 0 && filesys::Sys().Fstat(fd, &info) == 0) {
-            FSave.Remember(TFileIdentity::Of(info));
+        const auto at = static_cast<off_t>(FReader.RewriteAt());
+        if (ChangeOpenedFile([at](int fd) { return journal::Cut(fd, at); }) == 0) {
+            FSave.Remember(TFileIdentity::Of(FOpened));
         }
-        filesys::CloseQuietly(fd);
     }
 
     // Whether a reader that may not write has read a file that changed
-    // meanwhile, or that a rewrite in place has sealed since.
+    // meanwhile: a rewrite in place has started or gone on.
     bool RewrittenWhileRead() {
         struct stat now {};
         return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
-               !TFileIdentity::Of(now).SameStatus(TFileIdentity::Of(FOpened)) ||
-               journal::SealedBlock(FReader.Fd(), false);
+               !TFileIdentity::Of(now).SameStatus(TFileIdentity::Of(FOpened));
     }
 
     // Whether the file is open in the mode; records why not.
@@ -192,7 +195,10 @@ void TTextFile::Assign(std::string path) {
 const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
 void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
 void TTextFile::RemoveLeftTemporary() {
-    if (FImpl->FSave.Bind(FImpl->FPath) == 0) FImpl->FSave.RemoveLeftTemporary();
+    if (FImpl->FSave.Bind(FImpl->FPath) != 0) return;
+    struct stat info {};
+    const std::string temporary = FImpl->FSave.TargetPath() + ".tmp";
+    if (filesys::Sys().Lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) filesys::UnlinkQuietly(temporary);
 }
 
 void TTextFile::Reset() { FImpl->Reset(); }
