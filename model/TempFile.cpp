@@ -103,11 +103,13 @@ std::string CopyName(const std::string& first, int number) {
     return number == 0 ? first : first + "." + std::to_string(number);
 }
 
-// Whether the series has a free name left; its names are taken in order,
-// so the last is enough to tell.
+// Whether the series has a free name left.
 bool HasFreeName(const std::string& first) {
     struct stat info {};
-    return Sys().Lstat(CopyName(first, kMostCopies - 1).c_str(), &info) != 0 && errno == ENOENT;
+    for (int number = 0; number < kMostCopies; ++number) {
+        if (Sys().Lstat(CopyName(first, number).c_str(), &info) != 0) return true;
+    }
+    return false;
 }
 
 // Gives the file the first free name of the series. link never replaces a

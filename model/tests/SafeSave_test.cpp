@@ -3,6 +3,7 @@
 // only regular files that their owner may write are replaced, a writable
 // file in a folder that refuses new files is rewritten in place with a copy
 // in the cache folder, and a file-size limit fails the save cleanly.
+#include "Cp1251.h"
 #include "Errors.h"
 #include "FileSys.h"
 #include "Goods.h"
@@ -516,6 +517,46 @@ TEST_F(SafeSaveTest, ASaveIsRefusedWhenGoodsTxtLeadsElsewhere) {
     EXPECT_EQ(NamesIn(PathOf("elsewhere")), std::vector<std::string>{"victim"});
 }
 
+// The folder is held from the load: a link in a parent folder changed
+// while the window is open leads no save into another folder.
+TEST_F(SafeSaveTest, AParentFolderLinkChangedAfterTheLoadRedirectsNoSave) {
+    for (const char* folder : {"w", "jan", "feb"}) ASSERT_EQ(::mkdir(PathOf(folder).c_str(), 0755), 0);
+    WriteBytes(PathOf("jan/goods.txt"), "January\r\n");
+    WriteBytes(PathOf("feb/goods.txt"), "February\r\n");
+    ASSERT_EQ(::symlink("jan", PathOf("current").c_str()), 0);
+    ASSERT_EQ(::symlink("../current/goods.txt", PathOf("w/goods.txt").c_str()), 0);
+    TTextFile file;
+    file.Assign(PathOf("w/goods.txt"));
+    EXPECT_EQ(Load(file), 0);
+    ASSERT_EQ(::unlink(PathOf("current").c_str()), 0);
+    ASSERT_EQ(::symlink("feb", PathOf("current").c_str()), 0);
+    EXPECT_EQ(SaveText(file, "January, saved\r\n"), 0);
+    EXPECT_EQ(ReadBytes(PathOf("jan/goods.txt")), "January, saved\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("feb/goods.txt")), "February\r\n");
+    EXPECT_EQ(NamesIn(PathOf("feb")), std::vector<std::string>{"goods.txt"});
+}
+
+// Twenty copies where the copies go: a save that would keep another is
+// refused with the message that says where they are, and writes nothing.
+TEST_F(SafeSaveTest, TwentyCopiesRefuseASaveThatWouldKeepAnother) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(Goods() + ".bak", "copy\r\n");
+    for (int number = 1; number < 20; ++number) WriteBytes(Goods() + ".bak." + std::to_string(number), "copy\r\n");
+    const std::vector<std::string> before = Listing();
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 113);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), before);
+    const std::string message = cp1251::ToUtf8(EInOutError(113).Message());
+    EXPECT_NE(message.find("уже 20 копий (goods.txt.bak, goods.txt.bak.1 … goods.txt.bak.19)"), std::string::npos);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 113) << "the request to keep a copy stays";
+    ASSERT_EQ(::unlink((Goods() + ".bak.7").c_str()), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.7"), "old\r\n");
+}
+
 // ---- rights and attributes ---------------------------------------------------------
 
 // The ACL of the file, as getfacl writes it.
@@ -891,6 +932,26 @@ TEST_F(SafeSaveTest, ARewriteCutShortIsCutBackOrCompletedByTheNextLoad) {
     EXPECT_TRUE(hot_journal::IsSealed(Goods()));
     EXPECT_EQ(Load(file), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == next);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
+
+// A rewrite cut short, then the file given another content from outside
+// (as `cat new > goods.txt` does): the journal went with the old content,
+// and the next load rolls nothing back over the new one.
+TEST_F(SafeSaveTest, AFileRewrittenAfterAKillIsNeverRolledBack) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    for (const auto stop : {hot_journal::TStop::BeforeSeal, hot_journal::TStop::AfterSeal}) {
+        WriteBytes(Goods(), old);
+        ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), Repeat("Новое\r\nКитай\r\n1\r\n", 60000), stop));
+        WriteBytes(Goods(), "Чай\r\nИндия\r\n3\r\n");
+        TTextFile file;
+        file.Assign(Goods());
+        EXPECT_EQ(Load(file), 0);
+        EXPECT_EQ(ReadBytes(Goods()), "Чай\r\nИндия\r\n3\r\n");
+    }
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
 }
 
