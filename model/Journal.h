@@ -4,12 +4,11 @@
 //
 //     byte 26 | header | new content | footer
 //
-// The byte 26 ends the data for every reader, so the file still reads as
-// its old content; the header (a magic, the old length, its own checksum)
-// tells that what follows is a rewrite under way. The footer, fixed in size
-// and last in the file, gives where the new content starts, its length and
-// checksum, and its own checksum: once it is synced the rewrite is sealed,
-// and the content is copied to the front and the file cut to its length.
+// The byte 26 ends the data for every reader; the header (a magic, the old
+// length, its checksum) tells a rewrite under way. The footer, last in the
+// file, gives the new content's start, length and checksum, and its own
+// checksum: once it is synced the rewrite is sealed, and the content is
+// copied to the front and the file cut to its length.
 //
 // The next program that may write the file completes a sealed rewrite whose
 // content matches its checksum (Recover); a load that may write cuts one

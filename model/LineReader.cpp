@@ -171,8 +171,6 @@ void TLineReader::Open(int fd, std::int64_t size) {
     FFd = fd;
     FSize = size;
     FPos = FEnd = 0;
-    FInStart = 0;
-    FRead = 0;
     FNoMoreData = false;
     FMetEndMark = false;
     FAfterEndMark = TAfterEndMark::Unknown;
@@ -203,8 +201,6 @@ bool TLineReader::Refill() {
     }
     FPos = 0;
     FEnd = static_cast<std::size_t>(got);
-    FInStart += static_cast<std::int64_t>(FRead);
-    FRead = FEnd;
     FChecksum.Add(FIn.data(), FEnd);
     if (got == 0) FNoMoreData = FReadWhole = true;
     if (const void* stop = std::memchr(FIn.data(), kEndOfData, FEnd)) {
@@ -232,13 +228,10 @@ TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     };
     // The old content of a rewrite in place under way: the whole file, as
     // it is once the rewrite is cut back. The read goes on where it was.
-    if (journal::HeaderAt(FFd, FInStart + static_cast<std::int64_t>(FEnd))) {
-        FRewriteAt = FInStart + static_cast<std::int64_t>(FEnd);
-        return TAfterEndMark::EndMarksOnly;
-    }
-    if (filesys::Sys().Lseek(FFd, FInStart + static_cast<std::int64_t>(FRead), SEEK_SET) < 0) {
-        return TAfterEndMark::MoreBytes;
-    }
+    const off_t read = filesys::Sys().Lseek(FFd, 0, SEEK_CUR);
+    const off_t endMark = read - static_cast<off_t>(FBlockEnd - FEnd);
+    if (read >= 0 && journal::HeaderAt(FFd, endMark)) return FRewriteAt = endMark, TAfterEndMark::EndMarksOnly;
+    if (read < 0 || filesys::Sys().Lseek(FFd, read, SEEK_SET) < 0) return TAfterEndMark::MoreBytes;
     if (!onlyEndMarks(FIn.data() + FEnd + 1, FBlockEnd - FEnd - 1)) return TAfterEndMark::MoreBytes;
     for (;;) {
         const ssize_t got = filesys::ReadSome(FFd, FIn.data(), FIn.size());

@@ -97,8 +97,6 @@ private:
     // The bytes of the buffer from FPos to FEnd are still unread;
     // FNoMoreData tells that the file is exhausted or a byte 26 was met.
     std::vector<char> FIn;
-    std::int64_t FInStart = 0;  // the offset in the file of FIn[0]
-    std::size_t FRead = 0;      // the bytes of the file in FIn
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
     bool FNoMoreData = false;

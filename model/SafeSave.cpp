@@ -70,7 +70,6 @@ void TSafeSave::RememberChecksum(std::uint64_t checksum) noexcept {
 
 int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     Abandon();
-    if (path.empty()) return ENOENT;
     if (const int error = Bind(path)) return error;
     struct stat target {};
     bool exists = false;
@@ -258,22 +257,24 @@ int TSafeSave::BeginInPlace(const struct stat& target) {
 }
 
 // Seals the rewrite, copies the new content to the front and cuts the file
-// to it. Before each of these steps, bytes that another program wrote since
-// our last write are kept as a copy first.
+// to it. Before each of these steps, a file that another program has
+// written or made longer since our last write is kept as a copy first.
 int TSafeSave::CommitInPlace() {
     journal::TBlock block{FContentStart, static_cast<off_t>(FWritten.Length()), FWritten.Value()};
-    int error = KeepIfTouched();
+    int error = KeepIfTouched(block.Start + block.Size);
     if (error == 0) error = journal::Seal(FFd, block);
-    if (error != 0) {
+    const off_t end = Sys().Lseek(FFd, 0, SEEK_CUR);  // just past the footer
+    if (error != 0 || end < 0) {
+        if (error == 0) error = errno;
         Abandon();
         return error;
     }
     FInPlace = false;
     error = Touched();
-    if (error == 0) error = KeepIfTouched();
+    if (error == 0) error = KeepIfTouched(end);
     if (error == 0) error = journal::CopyToFront(FFd, block);
     if (error == 0) error = Touched();
-    if (error == 0) error = KeepIfTouched();
+    if (error == 0) error = KeepIfTouched(end);
     if (error == 0) error = journal::Cut(FFd, block.Size);
     if (Sys().Close(FFd) != 0 && error == 0) error = errno;
     FFd = -1;
@@ -286,12 +287,14 @@ int TSafeSave::CommitInPlace() {
 int TSafeSave::Touched() { return Sys().Fstat(FFd, &FOwnWrite) == 0 ? 0 : errno; }
 
 // The file as it is now is kept as the next copy when another program has
-// written it since our last write.
-int TSafeSave::KeepIfTouched() {
+// written it since our last write, or made it longer than our end; what it
+// added past our end then goes, so that the footer stays last.
+int TSafeSave::KeepIfTouched(off_t end) {
     struct stat now {};
     if (Sys().Fstat(FFd, &now) != 0) return errno;
-    if (TFileIdentity::Of(FOwnWrite).SameStatus(TFileIdentity::Of(now))) return 0;
+    if (now.st_size == end && TFileIdentity::Of(FOwnWrite).SameStatus(TFileIdentity::Of(now))) return 0;
     if (const int error = KeepCopy(FTargetPath + ".tmp")) return error;
+    if (const int error = now.st_size > end ? journal::Cut(FFd, end) : 0) return error;
     return Touched();
 }
 

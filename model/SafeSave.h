@@ -8,30 +8,25 @@
 //     error = save.Write(data, size);          // the new content, in pieces
 //     error = save.Commit();                   // or Abandon()
 //
-// Bind follows path's links once and holds the real folder open: every
-// later open, copy and check goes through it, so no link changed later
-// redirects a save. Begin refuses a file that is not regular or that its
-// owner may not write, keeps it as goods.txt.bak (.bak.1, ... .bak.19) when
-// keepCopy is set or its content changed from outside, refusing the save
-// when twenty copies are there already.
+// Bind follows path's links once and holds the real folder open; every
+// later open, copy and check goes through it. Begin refuses a file that is
+// not regular or that its owner may not write, and keeps it as goods.txt.bak
+// (.bak.1, ... .bak.19) when keepCopy is set or it changed from outside.
+// The file is replaced only by an exact copy of its rights: the saver owns
+// it (or is root), it has one link, and goods.txt.tmp takes its group, mode,
+// ACL and attributes exactly; Commit syncs that, checks for outside changes
+// again, swaps it in (RENAME_EXCHANGE, else rename; a file swapped out that
+// was not the one known is kept too) and syncs the folder. Otherwise the
+// file is rewritten in place under the journal inside it (Journal.h), and
+// checked for outside writes before each step that overwrites its bytes;
+// copies that the folder refuses go to the cache folder.
 //
-// The file is replaced only by a file that is exactly what it was: the
-// saver owns it (or is root), it has one link, and goods.txt.tmp takes its
-// group, mode, ACL and extended attributes exactly. Commit syncs that,
-// checks for outside changes again, swaps it with the file (RENAME_EXCHANGE,
-// else rename; a file swapped out that was not the one known is kept too)
-// and syncs the folder. In every other case the file is rewritten in place
-// under the journal inside it (Journal.h), checked for outside writes before
-// each step that overwrites its bytes; copies that the folder refuses go to
-// the cache folder (filesys::CacheFileOf).
-//
-// When a step fails, its errno is returned, and:
-// - until the replacement or the seal of the rewrite the file keeps its
-//   content; no temporary, half copy or descriptor is left, and keepCopy
-//   stays set;
-// - after the seal, the next program that may write the file completes it;
-// - a temporary that another program put under our name stays its own;
-// - a failed folder sync after the replacement is still reported.
+// When a step fails, its errno is returned, and: until the replacement or
+// the seal of the rewrite the file keeps its content, no temporary, half
+// copy or descriptor is left and keepCopy stays set; after the seal the next
+// program that may write the file completes it; a temporary that another
+// program put under our name stays its own; a failed folder sync after the
+// replacement is still reported.
 #pragma once
 
 #include <sys/stat.h>
@@ -97,7 +92,7 @@ private:
     int KeepSwappedOut();
     int BeginInPlace(const struct stat& target);
     int CommitInPlace();
-    int KeepIfTouched();
+    int KeepIfTouched(off_t end);
     int Touched();
     void RememberWritten(std::optional<std::uint64_t> checksum) noexcept;
 

@@ -55,22 +55,12 @@ void TTempFile::Remove() noexcept {
     if (ours) filesys::UnlinkQuietly(FPath);
 }
 
-namespace {
-
-// The names of the file's extended attributes, each ended by a NUL.
-std::vector<char> AttributeNames(const char* path) {
-    const ssize_t size = Sys().Llistxattr(path, nullptr, 0);
-    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
-    const ssize_t got = names.empty() ? 0 : Sys().Llistxattr(path, names.data(), names.size());
-    names.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    return names;
-}
-
-}  // namespace
-
 TAttributes AttributesOf(const std::string& path) {
+    // The names, each ended by a NUL; then the value of each.
+    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(Sys().Llistxattr(path.c_str(), nullptr, 0), 0)));
+    const ssize_t listed = names.empty() ? 0 : Sys().Llistxattr(path.c_str(), names.data(), names.size());
+    names.resize(static_cast<std::size_t>(std::max<ssize_t>(listed, 0)));
     TAttributes attributes;
-    const std::vector<char> names = AttributeNames(path.c_str());
     for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
         std::string value(
             static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(path.c_str(), name, nullptr, 0), 0)), '\0');

@@ -935,6 +935,35 @@ TEST_F(SafeSaveTest, ARewriteCutShortIsCutBackOrCompletedByTheNextLoad) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
 }
 
+// Another program appends to the file while it is rewritten in place (here
+// while the seal is synced): what it wrote is kept in the next copy before
+// the copy to the front overwrites anything.
+std::string AppendedTo;
+TEST_F(SafeSaveTest, WhatAnotherProgramAppendsDuringARewriteIsKept) {
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::link(Goods().c_str(), PathOf("also.txt").c_str()), 0);  // the file is rewritten in place
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    AppendedTo = Goods();
+    {
+        TSysOverride guard;
+        guard.Calls().Fsync = [](int fd) {
+            if (!AppendedTo.empty() && sys_faults::IsTheFile(fd, "/goods.txt")) {
+                const int other = ::open(AppendedTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                EXPECT_EQ(::write(other, "appended\r\n", 10), 10);
+                ::close(other);
+                AppendedTo.clear();
+            }
+            return DefaultSysCalls().Fsync(fd);
+        };
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"also.txt", "goods.txt", "goods.txt.bak"}));
+    EXPECT_TRUE(ReadBytes(PathOf("goods.txt.bak")).ends_with("appended\r\n"));
+}
+
 // A rewrite cut short, then the file given another content from outside
 // (as `cat new > goods.txt` does): the journal went with the old content,
 // and the next load rolls nothing back over the new one.
