@@ -45,8 +45,7 @@ constexpr TErrorCode kErrorCodes[] = {
     {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
     {113,
      "Сохранение отменено: у реестра уже 20 копий (goods.txt.bak, goods.txt.bak.1 … goods.txt.bak.19) в его "
-     "папке, а если папка не принимает новых файлов, то в папке кэша ~/.cache/zakromnik. Удалите ненужные копии "
-     "и сохраните снова.",
+     "папке или, если она не принимает новых файлов, в папке кэша ~/.cache/zakromnik. Удалите ненужные копии.",
      {kErrorTooManyCopies}},
 };
 

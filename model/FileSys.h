@@ -68,10 +68,9 @@ inline constexpr int kCodeNotOpenForOutput = 105;
 inline constexpr int kCodeInvalidNumber = 106;
 inline constexpr int kCodeBeingRewritten = 107;
 
-// The error of a save refused because all the names of its copies are taken.
+// Errors of our own, beside errno's: all the names of the copies are taken;
+// a reader that may not write finds the file being rewritten in place.
 inline constexpr int kErrorTooManyCopies = 1 << 16;
-// The error of a reader that finds the file rewritten in place by another
-// program, and may not complete the rewrite itself.
 inline constexpr int kErrorBeingRewritten = 1 << 17;
 
 // A missing file means one thing to a reader and another to a writer.

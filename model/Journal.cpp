@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 using filesys::Sys;
@@ -68,11 +69,12 @@ int CopyWithin(int fd, off_t from, off_t to, off_t size) {
 namespace journal {
 
 int Open(int fd, off_t oldSize) {
+    // One write: a kill leaves no byte 26 without its header.
     std::uint64_t header[kHeaderWords] = {kHeaderMagic, static_cast<std::uint64_t>(oldSize)};
     header[kHeaderWords - 1] = SumOf(header, kHeaderWords);
-    const char endOfData = 26;
-    if (const int error = WriteAt(fd, oldSize, &endOfData, 1)) return error;
-    return filesys::WriteAll(fd, reinterpret_cast<const char*>(header), sizeof header);
+    char start[1 + sizeof header] = {26};
+    std::memcpy(start + 1, header, sizeof header);
+    return WriteAt(fd, oldSize, start, sizeof start);
 }
 
 int Seal(int fd, TBlock& block) {

@@ -29,16 +29,14 @@ struct TBlock {
     std::uint64_t Sum = 0;
 };
 
-// Appends byte 26 and the header at the old content's end, oldSize; fd is
-// left where the new content goes. 0 or the errno.
+// Each step returns 0 or the errno. Open appends byte 26 and the header at
+// the old content's end; fd is left where the new content goes. Seal gives
+// the content written at block.Start its footer, synced; content that its
+// copy to the front would overwrite is first copied on past itself, and
+// block.Start moves there. CopyToFront and Cut sync what they did.
 int Open(int fd, off_t oldSize);
-// Seals the rewrite: the new content written at block.Start gets its
-// footer, synced. Content that its own copy to the front would overwrite is
-// first copied on past itself, and block.Start moves there. 0 or the errno.
 int Seal(int fd, TBlock& block);
-// Copies the sealed content to the front of the file and syncs it.
 int CopyToFront(int fd, const TBlock& block);
-// Cuts the file to size and syncs it.
 int Cut(int fd, off_t size);
 
 // The sealed rewrite at the end of the file, when its footer is whole and,

@@ -62,8 +62,7 @@ public:
     // the whole file. Reads the rest of the file to tell, once; the reader
     // is then at the end for good.
     bool EndedBeforeMoreBytes();
-    // After EndedBeforeMoreBytes: the offset of the byte 26 that starts a
-    // rewrite in place under way, or -1.
+    // After it: the offset of the byte 26 of a rewrite in place, or -1.
     std::int64_t RewriteAt() const noexcept { return FRewriteAt; }
     // The line's text, up to the line end, which stays unread.
     void ReadLine(std::string& line);

@@ -100,15 +100,11 @@ int TSafeSave::Bind(const std::string& path) {
     if (path.empty()) return ENOENT;
     std::string target = path;
     if (const int error = filesys::ResolveLinks(target)) return error;
-    const int folder = filesys::OpenFile(filesys::FolderOf(target), O_PATH | O_DIRECTORY);
+    FFolder = filesys::OpenFile(filesys::FolderOf(target), O_PATH | O_DIRECTORY);
     // A folder removed already (the current one can be) holds no register.
     struct stat info {};
-    const int error = folder < 0 ? errno : Sys().Fstat(folder, &info) != 0 ? errno : info.st_nlink == 0 ? ENOENT : 0;
-    if (error != 0) {
-        filesys::CloseQuietly(folder);
-        return error;
-    }
-    FFolder = folder;
+    const int error = FFolder < 0 ? errno : Sys().Fstat(FFolder, &info) != 0 ? errno : info.st_nlink == 0 ? ENOENT : 0;
+    if (error != 0) return Unbind(), error;
     const std::size_t slash = target.rfind('/');
     FTargetPath =
         "/proc/self/fd/" + std::to_string(FFolder) + "/" + target.substr(slash == std::string::npos ? 0 : slash + 1);

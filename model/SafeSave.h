@@ -70,8 +70,6 @@ public:
     void Remember(const TFileIdentity& identity) { FKnown = identity; }
     // The checksum of the whole content that the load has read.
     void RememberChecksum(std::uint64_t checksum) noexcept;
-    // Nothing is known of the file.
-    void Forget() noexcept { FKnown.reset(); }
     // Nothing is known of the file, nor where it is.
     void Unbind() noexcept;
 

@@ -43,8 +43,7 @@ TAttributes AttributesOf(const std::string& path);
 // he is in); what cannot be kept takes bits away. 0 or the errno of the mode.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);
 
-// The most copies of one file: first, first.1, ... first.19.
-inline constexpr int kMostCopies = 20;
+inline constexpr int kMostCopies = 20;  // first, first.1, ... first.19
 
 // Copies the file at source through the temporary, with its rights, to the
 // first free name of first, first.1, ... once synced, and syncs the folder.

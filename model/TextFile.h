@@ -35,11 +35,10 @@ public:
     // current folder at each open).
     void Assign(std::string path);
     const std::string& Path() const noexcept;
-    // The file is only read: Reset completes no rewrite in place, and a
-    // load of a file under rewrite fails with kCodeBeingRewritten.
+    // The file is only read: a load of a file under rewrite in place fails
+    // with kCodeBeingRewritten instead of completing it.
     void ReadOnly() noexcept;
-    // The start of the one window on the register: a goods.txt.tmp that a
-    // killed save left beside the file goes.
+    // At the window's start: a goods.txt.tmp that a killed save left goes.
     void RemoveLeftTemporary();
 
     // Open for reading; the file must exist. An open file is closed first.

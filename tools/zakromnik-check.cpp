@@ -190,8 +190,7 @@ int Check(const TOptions& options) {
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
-        // A rewrite in place under way, or sealed and not yet completed: no
-        // goods go out, and the next start of the window completes it.
+        // A rewrite in place under way or not yet completed: no goods go out.
         if (const auto* io = dynamic_cast<const EInOutError*>(&error);
             io && io->ErrorCode() == filesys::kCodeBeingRewritten) {
             Complain("'" + options.Path + "' is being rewritten by a save; the next start of the window on it " +
