@@ -964,6 +964,22 @@ TEST_F(SafeSaveTest, WhatAnotherProgramAppendsDuringARewriteIsKept) {
     EXPECT_TRUE(ReadBytes(PathOf("goods.txt.bak")).ends_with("appended\r\n"));
 }
 
+// A journal that the cache-folder scheme of earlier versions left is never
+// read: the file loads and saves as it is.
+TEST_F(SafeSaveTest, AnOldJournalInTheCacheFolderIsIgnored) {
+    WriteBytes(Goods(), "current\r\n");
+    ASSERT_EQ(filesys::MakeFolders(CacheFolder()), 0);
+    const std::string old = filesys::CacheFileOf(Goods(), ".journal");
+    WriteBytes(old, "zakromnik journal 00000000000000000005 0000000000000000\n" + Goods() + "\nstale");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "current\r\n");
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_TRUE(fs::exists(old));
+}
+
 // A rewrite cut short, then the file given another content from outside
 // (as `cat new > goods.txt` does): the journal went with the old content,
 // and the next load rolls nothing back over the new one.
