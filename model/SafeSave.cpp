@@ -25,8 +25,7 @@ bool FolderRefuses(int error) { return error == EACCES || error == EPERM || erro
 int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
 
 // Whether a new file can be the file exactly: only one that the saver owns
-// (or root saves) and that no other name shares; a sticky folder lets no
-// one else replace it either.
+// (or root saves; a sticky folder lets no one else) and that has one name.
 bool MayReplace(const struct stat& target) {
     const uid_t saver = geteuid();
     return (saver == 0 || saver == target.st_uid) && target.st_nlink == 1;

@@ -100,8 +100,8 @@ private:
     int FFd = -1;                         // where the new content goes
     TChecksum FWritten;
     TTempFile FTemp;
-    // While the file itself is rewritten: its old length, where the new
-    // content starts, and its status after our last write.
+    // While the file itself is rewritten: the old length, the new content's
+    // start, the status after our last write.
     bool FInPlace = false;
     off_t FOldSize = 0;
     off_t FContentStart = 0;
