@@ -24,6 +24,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
 
 extern char** environ;
@@ -273,6 +274,23 @@ TEST_F(Sharing, ACoWorkersKilledRewriteIsNeverSeenTorn) {
         ASSERT_TRUE(now == old || now == fresh) << "kill " << kill << ": torn after the start";
     }
     std::printf("co-worker kills: the check tool said 'being rewritten' after %d of 12\n", told);
+}
+
+// A sealed rewrite that a kill cut short, its front torn: a start by a user
+// who may only read the file loads nothing and leaves it as it is; the
+// owner's start completes it.
+TEST_F(Sharing, ASealedRewriteIsCompletedOnlyByAUserWhoMayWrite) {
+    const std::string old = RegisterBytes(20000, false);
+    const std::string fresh = RegisterBytes(30000, true);
+    WriteBytes(Goods(), old);
+    ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), fresh, hot_journal::TStop::AfterCopy));
+    ASSERT_EQ(::chown(Goods().c_str(), kAlice, kAlice), 0);
+    ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
+    const std::string torn = ReadBytes(Goods());
+    EXPECT_FALSE(RunStep(kBobUser, Goods(), false)) << "a reader that may not write loaded a torn file";
+    EXPECT_TRUE(ReadBytes(Goods()) == torn);
+    EXPECT_TRUE(RunStep(kAliceUser, Goods(), false));
+    EXPECT_TRUE(ReadBytes(Goods()) == fresh);
 }
 
 }  // namespace
