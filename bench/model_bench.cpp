@@ -417,6 +417,21 @@ void MeasureSave(const TGoods& goods, const std::string& registerPath, const std
     ::unlink(copied.c_str());
 }
 
+// A save over the register's file that replaces it, against one that
+// rewrites it in place (a second hard link keeps it from being replaced).
+void MeasureInPlace(const TGoods& goods, const std::string& registerPath, const std::string& folder) {
+    const std::string over = folder + "/over.txt";
+    const std::string link = folder + "/over.link";
+    CopyAndSync(registerPath, over);
+    const double replacing = BestOf(3, [&] { Save(goods, over); });
+    PrintCheck("a second link to the file", ::link(over.c_str(), link.c_str()) == 0);
+    const double inPlace = BestOf(3, [&] { Save(goods, over); });
+    PrintBar("in-place SaveToFile / replacing one", inPlace, replacing, 4);
+    PrintCheck("rewritten bytes equal the register's", ReadBytes(over) == ReadBytes(registerPath));
+    ::unlink(link.c_str());
+    ::unlink(over.c_str());
+}
+
 void MeasureSort(const char* title, const TGoods& source, const std::vector<std::int32_t>& order) {
     std::unique_ptr<TGoods> goods;
     bool sorted = true;
@@ -490,6 +505,7 @@ int main(int argc, char** argv) {
         MeasureLoad(path);
         const auto goods = Load(path);
         MeasureSave(*goods, path, folder);
+        MeasureInPlace(*goods, path, folder);
         MeasureSort("random", *goods, LoadedOrder(goods->Count()));
         MeasureSort("reverse", *goods, ReverseSortedOrder(*goods, goods->Count()));
         CheckSortOrder(*goods, 20000);

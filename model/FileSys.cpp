@@ -1,5 +1,6 @@
 #include "FileSys.h"
 
+#include "Cp1251.h"
 #include "Errors.h"
 
 #include <fcntl.h>
@@ -40,7 +41,12 @@ constexpr TErrorCode kErrorCodes[] = {
     {4, "Too many open files", {EMFILE, ENFILE}},
     {5, "File access denied", {EACCES, EPERM, EROFS, EISDIR, ENXIO}},
     {106, "Invalid numeric input", {}},
+    {107, "File is being rewritten by another program", {kErrorBeingRewritten}},
     {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
+    {113,
+     "Сохранение отменено: у реестра уже 20 копий (goods.txt.bak, goods.txt.bak.1 … goods.txt.bak.19) в его "
+     "папке или, если она не принимает новых файлов, в папке кэша ~/.cache/zakromnik. Удалите ненужные копии.",
+     {kErrorTooManyCopies}},
 };
 
 std::string AbsolutePathIn(const char* variable) {
@@ -61,7 +67,7 @@ std::string HomeFolder() {
 TSysCalls DefaultSysCalls() noexcept {
     return TSysCalls{&PosixOpen, &::read, &::write, &::fsync, &::close, &::rename, &::unlink, &PosixFstat, &PosixLstat,
                      &::readlink, &::fchmod, &::fchown, &::link, &PosixRenameNoReplace, &::ftruncate, &::lseek,
-                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr};
+                     &::mkdir, &PosixRenameExchange, &::llistxattr, &::lgetxattr, &::fsetxattr, &::fremovexattr};
 }
 // clang-format on
 
@@ -82,7 +88,7 @@ int ErrorCodeOf(int error, TOpening opening) noexcept {
 
 std::string EInOutError::MessageFor(int errorCode) {
     for (const filesys::TErrorCode& row : filesys::kErrorCodes) {
-        if (row.Code == errorCode) return row.Message;
+        if (row.Code == errorCode) return cp1251::FromUtf8(row.Message);
     }
     return "I/O error " + std::to_string(errorCode);
 }

@@ -40,6 +40,7 @@ struct TSysCalls {
     ssize_t (*Llistxattr)(const char* path, char* names, size_t size);
     ssize_t (*Lgetxattr)(const char* path, const char* name, void* value, size_t size);
     int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
+    int (*Fremovexattr)(int fd, const char* name);
 };
 
 // The POSIX calls, and the table in use.
@@ -65,6 +66,12 @@ inline constexpr int kCodeFileNotOpen = 103;
 inline constexpr int kCodeNotOpenForInput = 104;
 inline constexpr int kCodeNotOpenForOutput = 105;
 inline constexpr int kCodeInvalidNumber = 106;
+inline constexpr int kCodeBeingRewritten = 107;
+
+// Errors of our own, beside errno's: all the names of the copies are taken;
+// a reader that may not write finds the file being rewritten in place.
+inline constexpr int kErrorTooManyCopies = 1 << 16;
+inline constexpr int kErrorBeingRewritten = 1 << 17;
 
 // A missing file means one thing to a reader and another to a writer.
 enum class TOpening { ForReading, ForWriting };

@@ -1,121 +1,133 @@
 #include "Journal.h"
 
+#include "Checksum.h"
 #include "FileSys.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
+#include <cstring>
+#include <vector>
 
 using filesys::Sys;
 
 namespace {
 
-// The first line has a fixed length: it is written again once the size and
-// checksum are known.
-std::string Head(std::uint64_t size, std::uint64_t checksum, const std::string& absolute) {
-    char line[64];
-    std::snprintf(line, sizeof line, "zakromnik journal %020" PRIu64 " %016" PRIx64 "\n", size, checksum);
-    return line + absolute + "\n";
+// The header and the footer are words, the first a magic, the last the
+// checksum of those before it.
+constexpr std::uint64_t kHeaderMagic = 0x31575245524b415aU;  // "ZAKREWR1"
+constexpr std::uint64_t kFooterMagic = 0x314c4145534b415aU;  // "ZAKSEAL1"
+constexpr std::size_t kHeaderWords = 3;                      // magic, old length, checksum
+constexpr std::size_t kFooterWords = 5;                      // magic, start, length, content checksum, checksum
+constexpr off_t kFooterSize = 8 * kFooterWords;
+
+std::uint64_t SumOf(const std::uint64_t* words, std::size_t count) {
+    TChecksum sum;
+    sum.Add(reinterpret_cast<const char*>(words), 8 * (count - 1));
+    return sum.Value();
 }
 
-// The old content back in the file, written over the new one in blocks that
-// the file has (a full disk does not stop it), then cut and synced.
-int Restore(int journal, off_t start, off_t size, int file) {
-    TChecksum unused;
-    if (Sys().Lseek(journal, start, SEEK_SET) < 0) return errno;
-    if (const int error = filesys::Rewind(file)) return error;
-    if (const int error = filesys::CopyBytes(journal, file, size, unused)) return error;
-    if (filesys::Retrying([&] { return Sys().Ftruncate(file, size); }) != 0) return errno;
-    return Sys().Fsync(file) == 0 ? 0 : errno;
+int WriteAt(int fd, off_t at, const void* data, std::size_t size) {
+    if (Sys().Lseek(fd, at, SEEK_SET) < 0) return errno;
+    return filesys::WriteAll(fd, static_cast<const char*>(data), size);
 }
 
-// The journal of the file at path, when there is one: whole when its head
-// names the file and its content has the size and checksum that it gives.
-struct TFound {
-    int Fd = -1;
-    std::string Name;
-    off_t Start = 0;
-    off_t Size = 0;
-    bool Whole = false;
-
-    explicit TFound(const std::string& path) {
-        Name = filesys::CacheFileOf(path, ".journal");
-        Fd = Name.empty() ? -1 : filesys::OpenRegular(Name, O_RDONLY | O_NOFOLLOW);
-        if (Fd < 0) return;  // no journal: the usual case, at every load and save
-        const std::string absolute = filesys::AbsolutePathOf(path);
-        std::string head(Head(0, 0, absolute).size(), '\0');
-        std::uint64_t size = 0;
-        std::uint64_t checksum = 0;
-        if (filesys::ReadSome(Fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
-            std::sscanf(head.c_str(), "zakromnik journal %" SCNu64 " %" SCNx64, &size, &checksum) != 2 ||
-            head != Head(size, checksum, absolute)) {
-            return;
-        }
-        TChecksum content;
-        Start = static_cast<off_t>(head.size());
-        Size = static_cast<off_t>(size);
-        Whole = filesys::CopyBytes(Fd, -1, -1, content) == 0 && content.Length() == size && content.Value() == checksum;
+// Exactly size bytes at offset at; false when they cannot all be read.
+bool ReadAt(int fd, off_t at, void* data, std::size_t size) {
+    if (Sys().Lseek(fd, at, SEEK_SET) < 0) return false;
+    auto* bytes = static_cast<char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = filesys::ReadSome(fd, bytes + done, size - done);
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
     }
-    ~TFound() { filesys::CloseQuietly(Fd); }
-    TFound(const TFound&) = delete;
-    TFound& operator=(const TFound&) = delete;
-};
+    return true;
+}
+
+// Words read at offset at that begin with the magic and check.
+template <std::size_t Count>
+bool ReadWords(int fd, off_t at, std::uint64_t magic, std::uint64_t (&words)[Count]) {
+    return ReadAt(fd, at, words, sizeof words) && words[0] == magic && words[Count - 1] == SumOf(words, Count);
+}
+
+// Copies size bytes within the file from before to after, block by block
+// from the start: the source is never overwritten before it is read.
+int CopyWithin(int fd, off_t from, off_t to, off_t size) {
+    std::vector<char> block(filesys::kReadBlockSize);
+    for (off_t done = 0; done < size;) {
+        const auto part = static_cast<std::size_t>(std::min<off_t>(size - done, static_cast<off_t>(block.size())));
+        if (!ReadAt(fd, from + done, block.data(), part)) return errno != 0 ? errno : EIO;
+        if (const int error = WriteAt(fd, to + done, block.data(), part)) return error;
+        done += static_cast<off_t>(part);
+    }
+    return 0;
+}
 
 }  // namespace
 
-int TJournal::Begin(int fd, const std::string& path) {
-    std::string name;
-    if (const int error = filesys::MakeCacheFileOf(path, ".journal", name)) return error;
-    const std::string absolute = filesys::AbsolutePathOf(path);
-    const std::string blank = Head(0, 0, absolute);
-    FContent = TChecksum();
-    FContentStart = static_cast<off_t>(blank.size());
-    int error = FFile.Create(name, 0600);
-    if (error == 0) error = filesys::WriteAll(FFile.Fd(), blank.data(), blank.size());
-    if (error == 0) error = filesys::Rewind(fd);
-    if (error == 0) error = filesys::CopyBytes(fd, FFile.Fd(), -1, FContent);
-    const std::string head = Head(FContent.Length(), FContent.Value(), absolute);
-    if (error == 0) error = filesys::Rewind(FFile.Fd());
-    if (error == 0) error = filesys::WriteAll(FFile.Fd(), head.data(), head.size());
-    if (error == 0 && Sys().Fsync(FFile.Fd()) != 0) error = errno;
-    if (error == 0) error = filesys::SyncFolder(filesys::FolderOf(name));
-    if (error == 0) error = filesys::Rewind(fd);
-    if (error != 0) FFile.Remove();
-    return error;
-}
-
-void TJournal::RollBack(int fd) noexcept {
-    if (Restore(FFile.Fd(), FContentStart, static_cast<off_t>(FContent.Length()), fd) != 0) return FFile.Release();
-    End();
-}
-
-void TJournal::End() noexcept {
-    FFile.Remove();
-    filesys::SyncFolder(filesys::FolderOf(FFile.Path()));  // only tidying up: the rewrite is durable
-}
-
 namespace journal {
 
-int Recover(const std::string& path) {
-    const TFound found(path);
-    if (found.Fd < 0) return 0;
-    if (found.Whole) {
-        const int file = filesys::OpenRegular(path, O_WRONLY | O_NOFOLLOW);
-        if (file < 0) return errno;
-        const int error = Restore(found.Fd, found.Start, found.Size, file);
-        filesys::CloseQuietly(file);
-        if (error != 0) return error;
-    }
-    if (Sys().Unlink(found.Name.c_str()) != 0) return errno;
-    return filesys::SyncFolder(filesys::FolderOf(found.Name));
+int Open(int fd, off_t oldSize) {
+    // One write: a kill leaves no byte 26 without its header.
+    std::uint64_t header[kHeaderWords] = {kHeaderMagic, static_cast<std::uint64_t>(oldSize)};
+    header[kHeaderWords - 1] = SumOf(header, kHeaderWords);
+    char start[1 + sizeof header] = {26};
+    std::memcpy(start + 1, header, sizeof header);
+    return WriteAt(fd, oldSize, start, sizeof start);
 }
 
-bool IsHot(const std::string& path) {
-    std::string real = path;
-    return filesys::ResolveLinks(real) == 0 && TFound(real).Whole;
+int Seal(int fd, TBlock& block) {
+    if (block.Size > block.Start) {
+        if (const int error = CopyWithin(fd, block.Start, block.Start + block.Size, block.Size)) return error;
+        block.Start += block.Size;
+    }
+    std::uint64_t footer[kFooterWords] = {kFooterMagic, static_cast<std::uint64_t>(block.Start),
+                                          static_cast<std::uint64_t>(block.Size), block.Sum};
+    footer[kFooterWords - 1] = SumOf(footer, kFooterWords);
+    if (const int error = WriteAt(fd, block.Start + block.Size, footer, sizeof footer)) return error;
+    return Sys().Fsync(fd) == 0 ? 0 : errno;
+}
+
+int CopyToFront(int fd, const TBlock& block) {
+    if (const int error = CopyWithin(fd, block.Start, 0, block.Size)) return error;
+    return Sys().Fsync(fd) == 0 ? 0 : errno;
+}
+
+int Cut(int fd, off_t size) {
+    if (filesys::Retrying([&] { return Sys().Ftruncate(fd, size); }) != 0) return errno;
+    return Sys().Fsync(fd) == 0 ? 0 : errno;
+}
+
+std::optional<TBlock> SealedBlock(int fd, bool checked) {
+    struct stat info {};
+    std::uint64_t footer[kFooterWords];
+    if (Sys().Fstat(fd, &info) != 0 || info.st_size < kFooterSize ||
+        !ReadWords(fd, info.st_size - kFooterSize, kFooterMagic, footer)) {
+        return std::nullopt;
+    }
+    const TBlock block{static_cast<off_t>(footer[1]), static_cast<off_t>(footer[2]), footer[3]};
+    if (block.Size < 0 || block.Start < block.Size || block.Start + block.Size != info.st_size - kFooterSize) {
+        return std::nullopt;
+    }
+    TChecksum sum;
+    if (checked && (Sys().Lseek(fd, block.Start, SEEK_SET) < 0 || filesys::CopyBytes(fd, -1, block.Size, sum) != 0 ||
+                    sum.Value() != block.Sum)) {
+        return std::nullopt;
+    }
+    return block;
+}
+
+bool HeaderAt(int fd, off_t at) {
+    std::uint64_t header[kHeaderWords];
+    return ReadWords(fd, at + 1, kHeaderMagic, header) && header[1] == static_cast<std::uint64_t>(at);
+}
+
+int Recover(int fd) {
+    const std::optional<TBlock> sealed = SealedBlock(fd, true);
+    if (!sealed) return 0;
+    if (const int error = CopyToFront(fd, *sealed)) return error;
+    return Cut(fd, sealed->Size);
 }
 
 }  // namespace journal

@@ -1,43 +1,50 @@
-// The rollback journal of a goods file rewritten in place: before the file is
-// touched, its whole content is in the cache folder as NAME.journal, synced,
-// after a line with its size and checksum and one with its absolute path.
-// It is hot until the rewrite is durable. One that does not match its head
-// was never whole, so the file was never touched: it goes.
+// The journal of a goods file rewritten in place, kept in the file itself,
+// so that it can never belong to another file or outlive the content it is
+// for. A rewrite appends, at the old content's end:
+//
+//     byte 26 | header | new content | footer
+//
+// The byte 26 ends the data for every reader; the header (a magic, the old
+// length, its checksum) tells a rewrite under way. The footer, last in the
+// file, gives the new content's start, length and checksum, and its own
+// checksum: once it is synced the rewrite is sealed, and the content is
+// copied to the front and the file cut to its length.
+//
+// The next program that may write the file completes a sealed rewrite whose
+// content matches its checksum (Recover); a load that may write cuts one
+// never sealed back to the old length (HeaderAt tells it). Any other bytes
+// after a byte 26 are an ordinary tail, never cut.
 #pragma once
 
 #include <sys/types.h>
 #include <cstdint>
-#include <string>
-
-#include "Checksum.h"
-#include "TempFile.h"
-
-class TJournal {
-public:
-    // Keeps the content of the file at path, open as fd (left at its start).
-    // 0 or the errno; on failure no journal is left.
-    int Begin(int fd, const std::string& path);
-    bool IsOpen() const noexcept { return FFile.Fd() >= 0; }
-    // Puts the old content back into fd, byte for byte, synced; then the
-    // journal goes. When that fails, it stays hot for the next load.
-    void RollBack(int fd) noexcept;
-    // The rewrite is durable: the journal goes.
-    void End() noexcept;
-    // The checksum of the old content.
-    std::uint64_t Checksum() const noexcept { return FContent.Value(); }
-
-private:
-    TTempFile FFile;
-    TChecksum FContent;
-    off_t FContentStart = 0;
-};
+#include <optional>
 
 namespace journal {
 
-// A hot journal of the file at path (its links followed) is put back into
-// the file and removed; one that is not whole is removed. 0 or the errno.
-int Recover(const std::string& path);
-// Whether Recover would put a journal back. Writes nothing.
-bool IsHot(const std::string& path);
+// Where a sealed rewrite's new content lies.
+struct TBlock {
+    off_t Start = 0;
+    off_t Size = 0;
+    std::uint64_t Sum = 0;
+};
+
+// Each step returns 0 or the errno. Open appends byte 26 and the header at
+// the old content's end; fd is left where the new content goes. Seal gives
+// the content written at block.Start its footer, synced; content that its
+// copy to the front would overwrite is first copied on past itself, and
+// block.Start moves there. CopyToFront and Cut sync what they did.
+int Open(int fd, off_t oldSize);
+int Seal(int fd, TBlock& block);
+int CopyToFront(int fd, const TBlock& block);
+int Cut(int fd, off_t size);
+
+// The sealed rewrite at the end of the file, when its footer is whole and,
+// with checked, its content matches the checksum.
+std::optional<TBlock> SealedBlock(int fd, bool checked);
+// Whether the byte 26 at offset at is followed by a whole header.
+bool HeaderAt(int fd, off_t at);
+// Completes a sealed rewrite whose content matches. 0 or the errno.
+int Recover(int fd);
 
 }  // namespace journal

@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "FileSys.h"
+#include "Journal.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ void TLineReader::Open(int fd, std::int64_t size) {
     FNoMoreData = false;
     FMetEndMark = false;
     FAfterEndMark = TAfterEndMark::Unknown;
+    FRewriteAt = -1;
     FLine = 1;
     FMidLine = false;
     FChecksum = TChecksum();
@@ -224,6 +226,12 @@ TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     const auto onlyEndMarks = [](const char* from, std::size_t size) {
         return std::all_of(from, from + size, [](char c) { return c == kEndOfData; });
     };
+    // The old content of a rewrite in place under way: the whole file, as
+    // it is once the rewrite is cut back. The read goes on where it was.
+    const off_t read = filesys::Sys().Lseek(FFd, 0, SEEK_CUR);
+    const off_t endMark = read - static_cast<off_t>(FBlockEnd - FEnd);
+    if (read >= 0 && journal::HeaderAt(FFd, endMark)) return FRewriteAt = endMark, TAfterEndMark::EndMarksOnly;
+    if (read < 0 || filesys::Sys().Lseek(FFd, read, SEEK_SET) < 0) return TAfterEndMark::MoreBytes;
     if (!onlyEndMarks(FIn.data() + FEnd + 1, FBlockEnd - FEnd - 1)) return TAfterEndMark::MoreBytes;
     for (;;) {
         const ssize_t got = filesys::ReadSome(FFd, FIn.data(), FIn.size());

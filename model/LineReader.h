@@ -48,6 +48,7 @@ public:
     // Closes the descriptor and lets the buffer go; the line numbers stay.
     void Close() noexcept;
     bool IsOpen() const noexcept { return FFd >= 0; }
+    int Fd() const noexcept { return FFd; }
     std::int64_t Size() const noexcept { return FSize; }
     // Whether the reads have reached the file's end, and the checksum of
     // all that they read.
@@ -56,12 +57,15 @@ public:
 
     bool AtEnd();
     // Whether everything up to a byte 26 that ended the data has been read
-    // and the file goes on after it with other bytes than byte 26: the data
-    // then did not hold the whole file. Reads the rest of the file to tell,
-    // once; the reader is then at the end for good.
+    // and the file goes on after it with other bytes than byte 26 and than
+    // a rewrite in place under way (Journal.h): the data then did not hold
+    // the whole file. Reads the rest of the file to tell, once; the reader
+    // is then at the end for good.
     bool EndedBeforeMoreBytes();
     // What the last EndedBeforeMoreBytes found, kept once the reader closes.
     bool FoundMoreBytes() const noexcept { return FAfterEndMark == TAfterEndMark::MoreBytes; }
+    // After it: the offset of the byte 26 of a rewrite in place, or -1.
+    std::int64_t RewriteAt() const noexcept { return FRewriteAt; }
     // The line's text, up to the line end, which stays unread.
     void ReadLine(std::string& line);
     void SkipLine();                     // past the next line end
@@ -102,6 +106,7 @@ private:
     bool FMetEndMark = false;
     std::size_t FBlockEnd = 0;
     TAfterEndMark FAfterEndMark = TAfterEndMark::Unknown;
+    std::int64_t FRewriteAt = -1;
     std::int64_t FLine = 1;
     bool FMidLine = false;  // bytes of line FLine have been consumed
     TChecksum FChecksum;

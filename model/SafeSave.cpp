@@ -24,6 +24,22 @@ bool FolderRefuses(int error) { return error == EACCES || error == EPERM || erro
 // unless the cache folder failed otherwise than by being out of reach.
 int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
 
+// Whether a new file can be the file exactly: only one that the saver owns
+// (or root saves; a sticky folder lets no one else) and that has one name.
+bool MayReplace(const struct stat& target) {
+    const uid_t saver = geteuid();
+    return (saver == 0 || saver == target.st_uid) && target.st_nlink == 1;
+}
+
+// Whether the temporary took the file's rights exactly: owner, group, mode,
+// and every extended attribute (the ACL among them) with its value.
+bool SameRights(const std::string& file, const struct stat& original, const std::string& temporary) {
+    struct stat made {};
+    if (Sys().Lstat(temporary.c_str(), &made) != 0) return false;
+    return made.st_uid == original.st_uid && made.st_gid == original.st_gid &&
+           (made.st_mode & 07777) == (original.st_mode & 07777) && AttributesOf(file) == AttributesOf(temporary);
+}
+
 // The checksum of the whole content of the file at path, if it can be read.
 std::optional<std::uint64_t> ChecksumOf(const std::string& path) {
     const int fd = filesys::OpenRegular(path, O_RDONLY | O_NOFOLLOW);
@@ -53,35 +69,52 @@ void TSafeSave::RememberChecksum(std::uint64_t checksum) noexcept {
 
 int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     Abandon();
-    if (path.empty()) return ENOENT;
     if (const int error = Bind(path)) return error;
-    // A rewrite in place that was cut short is put back first.
-    if (const int error = journal::Recover(FTargetPath)) return error;
     struct stat target {};
     bool exists = false;
     if (const int error = Probe(target, exists)) return error;
     if (const int error = KeepIfChanged(keepCopy, FTargetPath + ".tmp")) return error;
     keepCopy = false;
     FWritten = TChecksum();
+    if (exists && !MayReplace(target)) return BeginInPlace(target);
     if (const int error = FTemp.Create(FTargetPath + ".tmp", exists ? 0600 : 0666)) {
         if (!exists || !FolderRefuses(error)) return error;
         const int inPlace = BeginInPlace(target);
         return inPlace == 0 ? 0 : Told(error, inPlace);
     }
-    if (const int error = exists ? TakeRightsOf(FTargetPath, target, FTemp.Fd()) : 0) {
+    const int error = exists ? TakeRightsOf(FTargetPath, target, FTemp.Fd()) : 0;
+    if (error != 0 || (exists && !SameRights(FTargetPath, target, FTemp.Path()))) {
         FTemp.Remove();
-        return error;
+        return error != 0 ? error : BeginInPlace(target);
     }
     FFd = FTemp.Fd();
     return 0;
 }
 
-// The file that path leads to must be the one found first.
+// The real folder is opened once, with the links that lead to it followed
+// then; its descriptor's name in /proc reaches it from then on, whatever
+// becomes of the path.
 int TSafeSave::Bind(const std::string& path) {
+    if (FFolder >= 0) return 0;
+    if (path.empty()) return ENOENT;
     std::string target = path;
     if (const int error = filesys::ResolveLinks(target)) return error;
-    if (FTargetPath.empty()) FTargetPath = target;
-    return target == FTargetPath ? 0 : EACCES;
+    FFolder = filesys::OpenFile(filesys::FolderOf(target), O_PATH | O_DIRECTORY);
+    // A folder removed already (the current one can be) holds no register.
+    struct stat info {};
+    const int error = FFolder < 0 ? errno : Sys().Fstat(FFolder, &info) != 0 ? errno : info.st_nlink == 0 ? ENOENT : 0;
+    if (error != 0) return Unbind(), error;
+    const std::size_t slash = target.rfind('/');
+    FTargetPath =
+        "/proc/self/fd/" + std::to_string(FFolder) + "/" + target.substr(slash == std::string::npos ? 0 : slash + 1);
+    return 0;
+}
+
+void TSafeSave::Unbind() noexcept {
+    FKnown.reset();
+    FTargetPath.clear();
+    filesys::CloseQuietly(FFolder);
+    FFolder = -1;
 }
 
 // Whether the file may be replaced, opened for writing though nothing is
@@ -138,11 +171,12 @@ int TSafeSave::KeepCopy(const std::string& temporary) const {
 
 int TSafeSave::Write(const char* data, std::size_t size) {
     FWritten.Add(data, size);
-    return filesys::WriteAll(FFd, data, size);
+    const int error = filesys::WriteAll(FFd, data, size);
+    return error == 0 && FInPlace ? Touched() : error;
 }
 
 int TSafeSave::Commit() {
-    if (FJournal.IsOpen()) return CommitInPlace();
+    if (FInPlace) return CommitInPlace();
     FFd = -1;
     int error = FTemp.SyncAndClose();
     // Another program saving the same file may have put its own there.
@@ -179,55 +213,91 @@ int TSafeSave::KeepSwappedOut() {
     return 0;
 }
 
+// A rewrite in place not yet sealed is cut back to the old content.
 void TSafeSave::Abandon() noexcept {
-    if (FJournal.IsOpen()) {
-        FJournal.RollBack(FFd);
-        RememberWritten(FJournal.Checksum());
+    if (FInPlace) {
+        const std::optional<std::uint64_t> old = FKnown ? FKnown->FChecksum : std::nullopt;
+        journal::Cut(FFd, FOldSize);
+        RememberWritten(old);
         filesys::CloseQuietly(FFd);
+        FInPlace = false;
     }
     FFd = -1;
     FTemp.Remove();
 }
 
-// Keeps the file's whole content in the journal, then leaves the file open
-// for the new content; nothing of the file is touched yet.
+// Opens the file itself for the new content, which goes after its old one
+// behind the journal's start; nothing of the old content is touched yet. A
+// sealed rewrite that an earlier save left is completed first.
 int TSafeSave::BeginInPlace(const struct stat& target) {
     struct stat opened {};
     const int fd = filesys::OpenRegular(FTargetPath, O_RDWR | O_NOFOLLOW, &opened);
     if (fd < 0) return errno;
-    // A file replaced since the probe would get another file's journal.
-    const bool same = opened.st_dev == target.st_dev && opened.st_ino == target.st_ino;
-    if (const int error = same ? FJournal.Begin(fd, FTargetPath) : EBUSY) {
+    // A file replaced since the probe is another program's now.
+    int error = opened.st_dev == target.st_dev && opened.st_ino == target.st_ino ? journal::Recover(fd) : EBUSY;
+    if (error == 0 && Sys().Fstat(fd, &opened) != 0) error = errno;
+    if (error == 0) error = journal::Open(fd, opened.st_size);
+    const off_t start = error == 0 ? Sys().Lseek(fd, 0, SEEK_CUR) : -1;
+    if (error == 0 && (start < 0 || Sys().Fstat(fd, &FOwnWrite) != 0)) error = errno;
+    if (error != 0) {
+        if (error != EBUSY) journal::Cut(fd, opened.st_size);
         filesys::CloseQuietly(fd);
         return error;
     }
     FFd = fd;
+    FInPlace = true;
+    FOldSize = opened.st_size;
+    FContentStart = start;
     return 0;
 }
 
-// Cuts the file to the new content and makes it durable; only then does the
-// journal go. A failure puts the old content back.
+// Seals the rewrite, copies the new content to the front and cuts the file
+// to it. Before each of these steps, a file that another program has
+// written or made longer since our last write is kept as a copy first.
 int TSafeSave::CommitInPlace() {
-    const off_t size = Sys().Lseek(FFd, 0, SEEK_CUR);
-    int error = size < 0 ? errno : 0;
-    if (error == 0 && filesys::Retrying([&] { return Sys().Ftruncate(FFd, size); }) != 0) error = errno;
-    if (error == 0 && Sys().Fsync(FFd) != 0) error = errno;
-    if (error != 0) {
+    journal::TBlock block{FContentStart, static_cast<off_t>(FWritten.Length()), FWritten.Value()};
+    int error = KeepIfTouched(block.Start + block.Size);
+    if (error == 0) error = journal::Seal(FFd, block);
+    const off_t end = Sys().Lseek(FFd, 0, SEEK_CUR);  // just past the footer
+    if (error != 0 || end < 0) {
+        if (error == 0) error = errno;
         Abandon();
         return error;
     }
-    FJournal.End();
-    RememberWritten(FWritten.Value());
-    error = Sys().Close(FFd) == 0 ? 0 : errno;
+    FInPlace = false;
+    error = Touched();
+    if (error == 0) error = KeepIfTouched(end);
+    if (error == 0) error = journal::CopyToFront(FFd, block);
+    if (error == 0) error = Touched();
+    if (error == 0) error = KeepIfTouched(end);
+    if (error == 0) error = journal::Cut(FFd, block.Size);
+    if (Sys().Close(FFd) != 0 && error == 0) error = errno;
     FFd = -1;
+    if (error != 0) FKnown.reset();
+    if (error == 0) RememberWritten(block.Sum);
     return error;
+}
+
+// Our own last write: its status tells the next check what it left.
+int TSafeSave::Touched() { return Sys().Fstat(FFd, &FOwnWrite) == 0 ? 0 : errno; }
+
+// The file as it is now is kept as the next copy when another program has
+// written it since our last write, or made it longer than our end; what it
+// added past our end then goes, so that the footer stays last.
+int TSafeSave::KeepIfTouched(off_t end) {
+    struct stat now {};
+    if (Sys().Fstat(FFd, &now) != 0) return errno;
+    if (now.st_size == end && TFileIdentity::Of(FOwnWrite).SameStatus(TFileIdentity::Of(now))) return 0;
+    if (const int error = KeepCopy(FTargetPath + ".tmp")) return error;
+    if (const int error = now.st_size > end ? journal::Cut(FFd, end) : 0) return error;
+    return Touched();
 }
 
 // The file holds what we know it holds: the new content, or the old one put
 // back. Taken after the rename, which changed its st_ctim.
-void TSafeSave::RememberWritten(std::uint64_t checksum) noexcept {
+void TSafeSave::RememberWritten(std::optional<std::uint64_t> checksum) noexcept {
     struct stat info {};
     if (Sys().Lstat(FTargetPath.c_str(), &info) != 0) return FKnown.reset();
     FKnown = TFileIdentity::Of(info);
-    RememberChecksum(checksum);
+    if (checksum) RememberChecksum(*checksum);
 }

@@ -2,28 +2,31 @@
 // the file in one step, or not at all.
 //
 //     TSafeSave save;
-//     save.Remember(identity, path);          // the file as the load found it
+//     save.Bind(path);                         // the folder held from now on
+//     save.Remember(identity);                 // the file as the load found it
 //     int error = save.Begin(path, keepCopy);  // 0 or an errno
 //     error = save.Write(data, size);          // the new content, in pieces
 //     error = save.Commit();                   // or Abandon()
 //
-// Begin binds the file that path first leads to (EACCES when it leads
-// elsewhere later), refuses one that is not regular or that its owner may not
-// write, keeps it as goods.txt.bak (.bak.1, ...) when keepCopy is set or its
-// content changed from outside, and creates goods.txt.tmp with its rights.
-// Commit syncs that, checks for outside changes again, swaps it with the file
-// (RENAME_EXCHANGE, else rename; a file swapped out that was not the one
-// known is kept too) and syncs the folder. A folder that refuses the
-// temporary has the file rewritten in place under a journal (Journal.h) and
-// its copies kept in the cache folder (filesys::CacheFileOf).
+// Bind follows path's links once and holds the real folder open; every
+// later open, copy and check goes through it. Begin refuses a file that is
+// not regular or that its owner may not write, and keeps it as goods.txt.bak
+// (.bak.1, ... .bak.19) when keepCopy is set or it changed from outside.
+// The file is replaced only by an exact copy of its rights: the saver owns
+// it (or is root), it has one link, and goods.txt.tmp takes its group, mode,
+// ACL and attributes exactly; Commit syncs that, checks for outside changes
+// again, swaps it in (RENAME_EXCHANGE, else rename; a file swapped out that
+// was not the one known is kept too) and syncs the folder. Otherwise the
+// file is rewritten in place under the journal inside it (Journal.h), and
+// checked for outside writes before each step that overwrites its bytes;
+// copies that the folder refuses go to the cache folder.
 //
-// When a step fails, its errno is returned, and:
-// - until the replacement the file keeps its content; no temporary, half
-//   copy or descriptor is left, and keepCopy stays set;
-// - rewritten in place, the old content is back before the error returns;
-//   a program that dies leaves the journal hot for the next load;
-// - a temporary that another program put under our name stays its own;
-// - a failed folder sync after the replacement is still reported.
+// When a step fails, its errno is returned, and: until the replacement or
+// the seal of the rewrite the file keeps its content, no temporary, half
+// copy or descriptor is left and keepCopy stays set; after the seal the next
+// program that may write the file completes it; a temporary that another
+// program put under our name stays its own; a failed folder sync after the
+// replacement is still reported.
 #pragma once
 
 #include <sys/stat.h>
@@ -55,22 +58,20 @@ struct TFileIdentity {
 class TSafeSave {
 public:
     TSafeSave() = default;
-    ~TSafeSave() { Abandon(); }
     TSafeSave(const TSafeSave&) = delete;
     TSafeSave& operator=(const TSafeSave&) = delete;
 
-    // The file as it was last read, found at path (its links followed).
-    void Remember(const TFileIdentity& identity, const std::string& path) {
-        FKnown = identity;
-        FTargetPath = path;
-    }
+    ~TSafeSave() { Abandon(), Unbind(); }
+    // Holds the real folder of the file at path, once; 0 or the errno.
+    int Bind(const std::string& path);
+    // The bound file's path through the folder held; empty before Bind.
+    const std::string& TargetPath() const noexcept { return FTargetPath; }
+    // The file as it was last read.
+    void Remember(const TFileIdentity& identity) { FKnown = identity; }
     // The checksum of the whole content that the load has read.
     void RememberChecksum(std::uint64_t checksum) noexcept;
     // Nothing is known of the file, nor where it is.
-    void Forget() noexcept {
-        FKnown.reset();
-        FTargetPath.clear();
-    }
+    void Unbind() noexcept;
 
     // Starts a save of the file at path; an open one is abandoned first.
     int Begin(const std::string& path, bool& keepCopy);
@@ -81,7 +82,6 @@ public:
     void Abandon() noexcept;
 
 private:
-    int Bind(const std::string& path);
     int Probe(struct stat& target, bool& exists) const;
     bool ChangedFromOutside(TFileIdentity& found, const std::string& path) const;
     int KeepIfChanged(bool asked, const std::string& temporary);
@@ -90,12 +90,20 @@ private:
     int KeepSwappedOut();
     int BeginInPlace(const struct stat& target);
     int CommitInPlace();
-    void RememberWritten(std::uint64_t checksum) noexcept;
+    int KeepIfTouched(off_t end);
+    int Touched();
+    void RememberWritten(std::optional<std::uint64_t> checksum) noexcept;
 
-    std::string FTargetPath;              // the bound file, its links followed
+    int FFolder = -1;                     // the bound file's real folder
+    std::string FTargetPath;              // the bound file, through FFolder
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
     int FFd = -1;                         // where the new content goes
     TChecksum FWritten;
     TTempFile FTemp;
-    TJournal FJournal;  // open while the file itself is rewritten
+    // While the file itself is rewritten: the old length, the new content's
+    // start, the status after our last write.
+    bool FInPlace = false;
+    off_t FOldSize = 0;
+    off_t FContentStart = 0;
+    struct stat FOwnWrite {};
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <vector>
 
 using filesys::Sys;
@@ -54,43 +55,65 @@ void TTempFile::Remove() noexcept {
     if (ours) filesys::UnlinkQuietly(FPath);
 }
 
+TAttributes AttributesOf(const std::string& path) {
+    // The names, each ended by a NUL; then the value of each.
+    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(Sys().Llistxattr(path.c_str(), nullptr, 0), 0)));
+    const ssize_t listed = names.empty() ? 0 : Sys().Llistxattr(path.c_str(), names.data(), names.size());
+    names.resize(static_cast<std::size_t>(std::max<ssize_t>(listed, 0)));
+    TAttributes attributes;
+    for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
+        std::string value(
+            static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(path.c_str(), name, nullptr, 0), 0)), '\0');
+        const ssize_t size = Sys().Lgetxattr(path.c_str(), name, value.data(), value.size());
+        if (size >= 0) attributes[name] = value.substr(0, static_cast<std::size_t>(size));
+    }
+    return attributes;
+}
+
 namespace {
 
-// The names of the file's extended attributes, each ended by a NUL.
-std::vector<char> AttributeNames(const char* path) {
-    const ssize_t size = Sys().Llistxattr(path, nullptr, 0);
-    std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
-    const ssize_t got = names.empty() ? 0 : Sys().Llistxattr(path, names.data(), names.size());
-    names.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    return names;
-}
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // Copies every attribute the new file takes; false when the ACL is not
 // among them (others refused, such as trusted.*, the register can spare).
+// An ACL that the new file took from its folder's default goes, when the
+// file had none.
 bool CopyAttributes(const char* from, int to) {
+    const TAttributes attributes = AttributesOf(from);
+    if (attributes.count(kAccessAcl) == 0 && Sys().Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA) return false;
     bool aclKept = true;
-    const std::vector<char> names = AttributeNames(from);
-    for (const char* name = names.data(); name < names.data() + names.size(); name += std::strlen(name) + 1) {
-        std::vector<char> value(
-            static_cast<std::size_t>(std::max<ssize_t>(Sys().Lgetxattr(from, name, nullptr, 0), 0)));
-        const ssize_t size = Sys().Lgetxattr(from, name, value.data(), value.size());
-        const bool kept = size >= 0 && Sys().Fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0;
-        if (!kept && std::strcmp(name, "system.posix_acl_access") == 0) aclKept = false;
+    for (const auto& [name, value] : attributes) {
+        const bool kept = Sys().Fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+        if (!kept && name == kAccessAcl) aclKept = false;
     }
     return aclKept;
+}
+
+std::string CopyName(const std::string& first, int number) {
+    return number == 0 ? first : first + "." + std::to_string(number);
+}
+
+// Whether the series has a free name left.
+bool HasFreeName(const std::string& first) {
+    struct stat info {};
+    for (int number = 0; number < kMostCopies; ++number) {
+        if (Sys().Lstat(CopyName(first, number).c_str(), &info) != 0) return true;
+    }
+    return false;
 }
 
 // Gives the file the first free name of the series. link never replaces a
 // file; where the file system has no links, a rename that may not does.
 int TakeFreeName(const std::string& file, const std::string& first, std::string& made) {
-    for (int number = 0;; ++number) {
-        made = number == 0 ? first : first + "." + std::to_string(number);
+    for (int number = 0; number < kMostCopies; ++number) {
+        made = CopyName(first, number);
         if (Sys().Link(file.c_str(), made.c_str()) == 0) return 0;
         if (errno == EPERM || errno == EOPNOTSUPP) {
             if (Sys().RenameNoReplace(file.c_str(), made.c_str()) == 0) return 0;
         }
         if (errno != EEXIST) return errno;
     }
+    return filesys::kErrorTooManyCopies;
 }
 
 }  // namespace
@@ -108,6 +131,7 @@ int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
 }
 
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first) {
+    if (!HasFreeName(first)) return filesys::kErrorTooManyCopies;
     struct stat original {};
     const int in = filesys::OpenRegular(source, O_RDONLY | O_NOFOLLOW, &original);
     if (in < 0) return errno;

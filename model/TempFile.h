@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <map>
 #include <string>
 
 class TTempFile {
@@ -33,14 +34,21 @@ private:
     ino_t FInode = 0;
 };
 
+// The extended attributes of the file at path, by name.
+using TAttributes = std::map<std::string, std::string>;
+TAttributes AttributesOf(const std::string& path);
+
 // Gives the file open as the owner, group, mode and extended attributes (the
 // ACL among them) of the file at from, as far as we may (a user keeps a group
 // he is in); what cannot be kept takes bits away. 0 or the errno of the mode.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);
 
+inline constexpr int kMostCopies = 20;  // first, first.1, ... first.19
+
 // Copies the file at source through the temporary, with its rights, to the
 // first free name of first, first.1, ... once synced, and syncs the folder.
-// 0 or the errno; on failure neither the temporary nor a copy is left.
+// 0 or the errno (filesys::kErrorTooManyCopies when none is free, before
+// anything is written); on failure neither the temporary nor a copy is left.
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first);
 
 // Gives the file at path the first free name of the series instead of its own.

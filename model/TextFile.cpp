@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileSys.h"
+#include "Journal.h"
 #include "LineReader.h"
 #include "SafeSave.h"
 
@@ -23,6 +24,7 @@ struct TTextFile::TImpl {
     int& FCode;  // the owner's, so that CheckIO can test it inline
     bool FPreserve = false;
     bool FReadOnly = false;
+    struct stat FOpened {};  // the file open for reading, as it was opened
 
     TLineReader FReader;
 
@@ -64,25 +66,65 @@ struct TTextFile::TImpl {
     void Reset() {
         if (Pending()) return;
         Abandon();
-        std::string path = FPath;
-        int error = filesys::ResolveLinks(path);
-        if (error == 0 && !FReadOnly) error = journal::Recover(path);
-        struct stat info {};
-        const int fd = error != 0 ? -1 : filesys::OpenRegular(path, O_RDONLY, &info);
-        if (fd < 0) {
+        int error = FSave.Bind(FPath);
+        const int fd = error != 0 ? -1 : filesys::OpenRegular(FSave.TargetPath(), O_RDONLY, &FOpened);
+        if (fd >= 0) error = CompleteRewrite(fd);
+        if (fd < 0 || error != 0) {
             if (error == 0) error = errno;
+            filesys::CloseQuietly(fd);
             // A save compares the file with what this load found: nothing,
-            // when it is missing; when it could not be opened, nothing is known.
+            // when it is missing; when it could not be opened, nothing is
+            // known, nor where it is.
             if (error == ENOENT) {
-                FSave.Remember(TFileIdentity::Absent(), path);
+                FSave.Remember(TFileIdentity::Absent());
             } else {
-                FSave.Forget();
+                FSave.Unbind();
             }
             return RecordErrno(error, TOpening::ForReading);
         }
-        FSave.Remember(TFileIdentity::Of(info), path);
-        FReader.Open(fd, static_cast<std::int64_t>(info.st_size));
+        FSave.Remember(TFileIdentity::Of(FOpened));
+        FReader.Open(fd, static_cast<std::int64_t>(FOpened.st_size));
         FMode = TMode::Reading;
+    }
+
+    // A rewrite in place that another save sealed is completed before the
+    // file is read, by a reader that may write it; one that may not is
+    // told that the file is being rewritten. fd is left at the start.
+    int CompleteRewrite(int fd) {
+        if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
+        const int error = FReadOnly ? EACCES : ChangeOpenedFile(&journal::Recover);
+        if (error == EACCES || error == EPERM) return filesys::kErrorBeingRewritten;
+        return error != 0 ? error : filesys::Rewind(fd);
+    }
+
+    // Runs change on the file opened for writing, when it is still the one
+    // opened for reading, and takes its status after. 0 or the errno.
+    template <class TChange>
+    int ChangeOpenedFile(TChange change) {
+        struct stat info {};
+        const int writer = filesys::OpenRegular(FSave.TargetPath(), O_RDWR, &info);
+        if (writer < 0) return errno;
+        int error = info.st_ino == FOpened.st_ino && info.st_dev == FOpened.st_dev ? change(writer) : EBUSY;
+        if (error == 0 && filesys::Sys().Fstat(writer, &FOpened) != 0) error = errno;
+        filesys::CloseQuietly(writer);
+        return error;
+    }
+
+    // A rewrite in place never sealed is cut back to the old content, which
+    // the load has read whole; a reader that may not write leaves it.
+    void CutBackRewrite() {
+        const auto at = static_cast<off_t>(FReader.RewriteAt());
+        if (ChangeOpenedFile([at](int fd) { return journal::Cut(fd, at); }) == 0) {
+            FSave.Remember(TFileIdentity::Of(FOpened));
+        }
+    }
+
+    // Whether a reader that may not write has read a file that changed
+    // meanwhile: a rewrite in place has started or gone on.
+    bool RewrittenWhileRead() {
+        struct stat now {};
+        return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
+               !TFileIdentity::Of(now).SameStatus(TFileIdentity::Of(FOpened));
     }
 
     // Whether the file is open in the mode; records why not.
@@ -146,12 +188,18 @@ TTextFile::~TTextFile() = default;
 
 void TTextFile::Assign(std::string path) {
     FImpl->Abandon();
-    FImpl->FSave.Forget();
+    FImpl->FSave.Unbind();
     FImpl->FPath = std::move(path);
 }
 
 const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
 void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
+void TTextFile::RemoveLeftTemporary() {
+    if (FImpl->FSave.Bind(FImpl->FPath) != 0) return;
+    struct stat info {};
+    const std::string temporary = FImpl->FSave.TargetPath() + ".tmp";
+    if (filesys::Sys().Lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) filesys::UnlinkQuietly(temporary);
+}
 
 void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }
@@ -165,7 +213,12 @@ std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.
 bool TTextFile::Eof() {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
+    if (FImpl->FReadOnly && FImpl->RewrittenWhileRead()) {
+        FImpl->RecordErrno(filesys::kErrorBeingRewritten, TOpening::ForReading);
+        return true;
+    }
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
+    if (FImpl->FReader.RewriteAt() >= 0 && !FImpl->FReadOnly) FImpl->CutBackRewrite();
     return true;
 }
 

@@ -35,11 +35,14 @@ public:
     // current folder at each open).
     void Assign(std::string path);
     const std::string& Path() const noexcept;
-    // The file is only read: Reset leaves a journal alone (journal::IsHot).
+    // The file is only read: a load of a file under rewrite in place fails
+    // with kCodeBeingRewritten instead of completing it.
     void ReadOnly() noexcept;
+    // At the window's start: a goods.txt.tmp that a killed save left goes.
+    void RemoveLeftTemporary();
 
     // Open for reading; the file must exist. An open file is closed first.
-    // A rewrite in place that was cut short is put back first (Journal.h).
+    // A rewrite in place that was sealed is completed first (Journal.h).
     void Reset();
     // Open for writing: the new content replaces the file at Close.
     // An open file is closed first.

@@ -18,9 +18,9 @@
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "FileSys.h"
 #include "Goods.h"
 #include "GoodsFile.h"
-#include "Journal.h"
 #include "Spreadsheets.h"
 #include "StandardDescriptors.h"
 #include "TextFile.h"
@@ -227,13 +227,6 @@ int Check(const TOptions& options) {
         Complain("'" + options.OutPath + "' is the goods file itself; the spreadsheet needs another name");
         return kExitTrouble;
     }
-    // A save cut short while it rewrote the file in place: what the file
-    // holds is torn, and the window's next start puts it back.
-    if (journal::IsHot(options.Path)) {
-        Complain("'" + options.Path + "' was being rewritten when its save stopped; its previous content waits " +
-                 "in the cache folder, and the next start of the window on it puts it back");
-        return kExitLoadFailed;
-    }
     // The load opens the file, once; a FIFO or a device would answer a
     // second open differently from the first, or not at all.
     TTextFile file;
@@ -245,6 +238,13 @@ int Check(const TOptions& options) {
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
+        // A rewrite in place under way or not yet completed: no goods go out.
+        if (const auto* io = dynamic_cast<const EInOutError*>(&error);
+            io && io->ErrorCode() == filesys::kCodeBeingRewritten) {
+            Complain("'" + options.Path + "' is being rewritten by a save; the next start of the window on it " +
+                     "completes the rewrite");
+            return kExitLoadFailed;
+        }
         if (FailedToOpen(error, goods)) {
             Complain("cannot open '" + options.Path + "': " + cp1251::ToUtf8(error.Message()));
             return kExitTrouble;

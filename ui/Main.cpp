@@ -158,6 +158,7 @@ void TWindow::FormCreate() {
         StringGrid1->setColumnWidth(1, 200);
         StringGrid1->setColumnWidth(2, 100);
         FGoodsFile.Assign("goods.txt");
+        FGoodsFile.RemoveLeftTemporary();
         FGoods.LoadFromFile(FGoodsFile);
         ShowGoods();
         ShowCountries();

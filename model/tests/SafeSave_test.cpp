@@ -3,14 +3,15 @@
 // only regular files that their owner may write are replaced, a writable
 // file in a folder that refuses new files is rewritten in place with a copy
 // in the cache folder, and a file-size limit fails the save cleanly.
+#include "Cp1251.h"
 #include "Errors.h"
 #include "FileSys.h"
 #include "Goods.h"
-#include "Journal.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
+#include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
 #include "support/SysFaults.h"
 #include "support/TextFileTesting.h"
@@ -109,9 +110,8 @@ protected:
     std::string CacheFolder() const { return FCacheHome + "/zakromnik"; }
     // What the cache folder holds; nothing when it was never made.
     std::vector<std::string> CacheListing() const { return NamesIn(CacheFolder()); }
-    // The name of this test's goods.txt in the cache folder, and its journal.
+    // The name of this test's goods.txt in the cache folder.
     std::string CacheName() const { return NameInTheCache(Goods()); }
-    std::string Journal() const { return CacheFolder() + "/" + CacheName() + ".journal"; }
 
     // Reads the file to its end and closes it, as a load does.
     static int Load(TTextFile& file) {
@@ -517,6 +517,46 @@ TEST_F(SafeSaveTest, ASaveIsRefusedWhenGoodsTxtLeadsElsewhere) {
     EXPECT_EQ(NamesIn(PathOf("elsewhere")), std::vector<std::string>{"victim"});
 }
 
+// The folder is held from the load: a link in a parent folder changed
+// while the window is open leads no save into another folder.
+TEST_F(SafeSaveTest, AParentFolderLinkChangedAfterTheLoadRedirectsNoSave) {
+    for (const char* folder : {"w", "jan", "feb"}) ASSERT_EQ(::mkdir(PathOf(folder).c_str(), 0755), 0);
+    WriteBytes(PathOf("jan/goods.txt"), "January\r\n");
+    WriteBytes(PathOf("feb/goods.txt"), "February\r\n");
+    ASSERT_EQ(::symlink("jan", PathOf("current").c_str()), 0);
+    ASSERT_EQ(::symlink("../current/goods.txt", PathOf("w/goods.txt").c_str()), 0);
+    TTextFile file;
+    file.Assign(PathOf("w/goods.txt"));
+    EXPECT_EQ(Load(file), 0);
+    ASSERT_EQ(::unlink(PathOf("current").c_str()), 0);
+    ASSERT_EQ(::symlink("feb", PathOf("current").c_str()), 0);
+    EXPECT_EQ(SaveText(file, "January, saved\r\n"), 0);
+    EXPECT_EQ(ReadBytes(PathOf("jan/goods.txt")), "January, saved\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("feb/goods.txt")), "February\r\n");
+    EXPECT_EQ(NamesIn(PathOf("feb")), std::vector<std::string>{"goods.txt"});
+}
+
+// Twenty copies where the copies go: a save that would keep another is
+// refused with the message that says where they are, and writes nothing.
+TEST_F(SafeSaveTest, TwentyCopiesRefuseASaveThatWouldKeepAnother) {
+    WriteBytes(Goods(), "old\r\n");
+    WriteBytes(Goods() + ".bak", "copy\r\n");
+    for (int number = 1; number < 20; ++number) WriteBytes(Goods() + ".bak." + std::to_string(number), "copy\r\n");
+    const std::vector<std::string> before = Listing();
+    TTextFile file;
+    file.Assign(Goods());
+    file.PreserveOnNextRewrite();
+    EXPECT_EQ(SaveText(file, "new\r\n"), 113);
+    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(Listing(), before);
+    const std::string message = cp1251::ToUtf8(EInOutError(113).Message());
+    EXPECT_NE(message.find("уже 20 копий (goods.txt.bak, goods.txt.bak.1 … goods.txt.bak.19)"), std::string::npos);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 113) << "the request to keep a copy stays";
+    ASSERT_EQ(::unlink((Goods() + ".bak.7").c_str()), 0);
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods() + ".bak.7"), "old\r\n");
+}
+
 // ---- rights and attributes ---------------------------------------------------------
 
 // The ACL of the file, as getfacl writes it.
@@ -584,9 +624,9 @@ TEST_F(SafeSaveTest, ACopyRootKeepsBelongsToTheFilesOwner) {
     }
 }
 
-// Where the ACL cannot be set on the new file, the group and others get no
-// bits at all: the register is never open to more people than before.
-TEST_F(SafeSaveTest, AnAclThatCannotBeKeptTakesTheGroupsBitsAway) {
+// Where the ACL cannot be set on the new file, the file is rewritten in
+// place and keeps its rights exactly.
+TEST_F(SafeSaveTest, AnAclThatCannotBeKeptHasTheFileRewrittenInPlace) {
     WriteBytes(Goods(), "old\r\n");
     ASSERT_EQ(::chmod(Goods().c_str(), 0600), 0);
     ASSERT_EQ(std::system(("setfacl -m u:4242:rw '" + Goods() + "'").c_str()), 0);
@@ -597,28 +637,20 @@ TEST_F(SafeSaveTest, AnAclThatCannotBeKeptTakesTheGroupsBitsAway) {
         file.Assign(Goods());
         EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     }
-    struct stat after {};
-    ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_EQ(AclOf(Goods()).find("4242"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_NE(AclOf(Goods()).find("user:4242:rw-"), std::string::npos);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
 // ---- a writable file in a folder that refuses new files ------------------------------
 
-// What the journal held when the rewrite was made durable.
-std::string JournalWatched;
-std::string JournalAtTruncate;
+// What the file held when it was cut to the new content.
+std::string FileWatched;
+std::string FileAtTruncate;
 
 int WatchedFtruncate(int fd, off_t size) {
-    JournalAtTruncate = ReadBytes(JournalWatched);
+    FileAtTruncate = ReadBytes(FileWatched);
     return DefaultSysCalls().Ftruncate(fd, size);
-}
-
-// The content that a journal keeps, after its two header lines.
-std::string JournalContent(const std::string& journal) {
-    const std::string bytes = ReadBytes(journal);
-    const std::size_t second = bytes.find('\n', bytes.find('\n') + 1);
-    return second == std::string::npos ? "<no header>" : bytes.substr(second + 1);
 }
 
 TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
@@ -634,31 +666,30 @@ TEST_F(SafeSaveTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
     TTextFile file;
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
-    JournalWatched = Journal();
-    JournalAtTruncate.clear();
+    FileWatched = Goods();
+    FileAtTruncate.clear();
     {
         TSysOverride guard;
         guard.Calls().Ftruncate = &WatchedFtruncate;
         EXPECT_EQ(SaveText(file, shorter), 0);
     }
     EXPECT_EQ(ReadBytes(Goods()), shorter);
-    EXPECT_EQ(JournalAtTruncate.rfind("zakromnik journal ", 0), 0u) << "no journal while the file was rewritten";
-    EXPECT_NE(JournalAtTruncate.find("\n" + fs::canonical(FFolder).string() + "/goods.txt\n"), std::string::npos);
-    EXPECT_TRUE(JournalAtTruncate.ends_with(old));
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "the journal stayed after the rewrite";
+    // Before the cut: the new content at the front, the old one's rest, the
+    // journal's start at the old end, and the sealed new content.
+    EXPECT_TRUE(FileAtTruncate.starts_with(shorter));
+    EXPECT_EQ(FileAtTruncate.substr(old.size(), 1), "\x1a");
+    EXPECT_NE(FileAtTruncate.find(shorter, old.size()), std::string::npos);
     struct stat after {};
     ASSERT_EQ(::stat(Goods().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 
-    // A longer content, and a journal left half written by a kill: it was
-    // never whole, so the file was never touched, and it goes. Our own
-    // rewrite is no outside change.
-    WriteBytes(Journal(), "zakromnik journal 00000000000");
+    // A longer content, after a rewrite that a kill left before its seal:
+    // that one is cut back first. Our own rewrite is no outside change.
+    ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), old, hot_journal::TStop::BeforeSeal));
     EXPECT_EQ(SaveText(file, old + old), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == old + old);
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -701,8 +732,7 @@ TEST_F(SafeSaveTest, CacheNamesAreBoundedAndDistinct) {
     EXPECT_LE(NameInTheCache("/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/goods.txt").size(), 100u);
 }
 
-// A register about 270 bytes deep in a read-only folder: its journal's
-// name is short, and the save works.
+// A register about 270 bytes deep in a read-only folder saves.
 TEST_F(SafeSaveTest, ADeepRegisterInAReadOnlyFolderSaves) {
     if (asnobody::RerunAsNobody()) return;
     std::string folder = FFolder;
@@ -721,8 +751,8 @@ TEST_F(SafeSaveTest, ADeepRegisterInAReadOnlyFolderSaves) {
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
-// The cache folder is made when missing, with mode 0700; without XDG_CACHE_HOME
-// it is ~/.cache/zakromnik.
+// The cache folder, for a copy that a read-only folder refuses, is made
+// when missing, with mode 0700; without XDG_CACHE_HOME it is ~/.cache/zakromnik.
 TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
     if (asnobody::RerunAsNobody()) return;
     const std::string home = FCacheHome + "/home";
@@ -735,6 +765,7 @@ TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     TTextFile file;
     file.Assign(Goods());
+    file.PreserveOnNextRewrite();
     const int code = SaveText(file, "new\r\n");
     ::setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(code, 0);
@@ -742,11 +773,10 @@ TEST_F(SafeSaveTest, TheCacheFolderIsMadeInTheHomeFolder) {
     struct stat info {};
     ASSERT_EQ(::stat((home + "/.cache/zakromnik").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
-    EXPECT_EQ(NamesIn(home + "/.cache/zakromnik"), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(home + "/.cache/zakromnik"), std::vector<std::string>{CacheName() + ".bak"});
 }
 
-// Only a writable file in a folder that refuses the temporary is rewritten
-// in place; without a cache folder for its journal the save is refused.
+// Only a file that may be read and written is rewritten in place.
 TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
@@ -757,37 +787,29 @@ TEST_F(SafeSaveTest, OtherRefusedSavesStayRefused) {
     file.Assign(Goods());
     EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // the file itself is read-only
     ASSERT_EQ(::chmod(Goods().c_str(), 0200), 0);
-    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // its journal cannot read it
+    EXPECT_EQ(SaveText(file, "new\r\n"), 5);  // its rewrite cannot read it
     ASSERT_EQ(::chmod(Goods().c_str(), 0644), 0);
 
     TTextFile missing;
     missing.Assign(PathOf("new.txt"));
     EXPECT_EQ(SaveText(missing, "new\r\n"), 5);  // nothing to rewrite
-
-    ::setenv("XDG_CACHE_HOME", (FFolder + "/cache").c_str(), 1);  // cannot be made
-    EXPECT_EQ(SaveText(file, "new\r\n"), 5);
-
     EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
 
-    // With a cache folder again, the same file is saved.
-    ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
     EXPECT_EQ(SaveText(file, "new\r\n"), 0);
     EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
-// A failure of the rewrite in place puts the old content back, byte for
-// byte, before it is reported; when even that cannot be made durable, the
-// journal stays hot and the next load puts the file back from it. A full
-// disk refuses the blocks that the file does not have yet: the old
-// content, written back into the blocks it had, fits.
+// A failure of the rewrite in place before its seal cuts the file back to
+// the old content, byte for byte, before it is reported; one after the seal
+// leaves the rewrite for the next load, which completes it. A full disk
+// refuses the blocks that the file does not have yet.
 struct TInPlaceFailure {
     const char* Name;
     void (*Install)(filesys::TSysCalls& calls);
     int Code;
-    bool JournalStays;
+    bool Sealed;
 };
 
 int WritesLeft = -1;   // the write of the file that fails whatever it writes
@@ -811,8 +833,8 @@ std::vector<TInPlaceFailure> InPlaceFailures() {
     return {
         {"FirstWrite", [](auto& c) { WritesLeft = 0, c.Write = &WriteOnAFullDisk; }, 112, false},
         {"DiskFullPastTheOldSize", [](auto& c) { WritesLeft = -1, c.Write = &WriteOnAFullDisk; }, 112, false},
-        {"Truncate", [](auto& c) { TruncateFailed = false, c.Ftruncate = &TruncateFailingOnce; }, 1000 + EIO, false},
-        {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, true},
+        {"Truncate", [](auto& c) { TruncateFailed = false, c.Ftruncate = &TruncateFailingOnce; }, 1000 + EIO, true},
+        {"Fsync", [](auto& c) { c.Fsync = [](int) { return errno = EIO, -1; }; }, 1000 + EIO, false},
     };
 }
 
@@ -828,13 +850,13 @@ TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     TTextFile file;
     file.Assign(Goods());
+    const std::string text = Repeat("Новое, длиннее\r\nКитай\r\n1\r\n", 60000);
     {
-        // The journal itself is made before the failure is installed.
+        // The journal's start is written before the failure is installed.
         file.Rewrite();
         ASSERT_EQ(file.IOResult(), 0);
         TSysOverride guard;
         GetParam().Install(guard.Calls());
-        const std::string text = Repeat("Новое, длиннее\r\nКитай\r\n1\r\n", 60000);
         for (std::size_t at = 0; at < text.size(); at += 1000) {
             WriteText(file, std::string_view(text).substr(at, 1000));
         }
@@ -842,14 +864,13 @@ TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
         EXPECT_EQ(file.IOResult(), GetParam().Code);
         EXPECT_TRUE(IsClosed(file));
     }
-    EXPECT_TRUE(ReadBytes(Goods()) == old) << "the old content is not back";
-    if (GetParam().JournalStays) {
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{CacheName() + ".journal"});
-        EXPECT_TRUE(JournalContent(Journal()) == old);
-        EXPECT_EQ(Load(file), 0);  // puts the file back once more, and the journal goes
-        EXPECT_TRUE(ReadBytes(Goods()) == old);
+    if (GetParam().Sealed) {
+        EXPECT_TRUE(hot_journal::IsSealed(Goods()));
+        EXPECT_EQ(Load(file), 0);  // completes the rewrite
+        EXPECT_TRUE(ReadBytes(Goods()) == text);
+    } else {
+        EXPECT_TRUE(ReadBytes(Goods()) == old) << "the old content is not back";
     }
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
@@ -857,8 +878,8 @@ TEST_P(SafeSaveInPlaceFailure, PutsTheOldContentBack) {
 INSTANTIATE_TEST_SUITE_P(Injected, SafeSaveInPlaceFailure, ::testing::ValuesIn(InPlaceFailures()),
                          [](const ::testing::TestParamInfo<TInPlaceFailure>& test) { return test.param.Name; });
 
-// An empty new content cuts the file to nothing: a sync that fails then
-// still puts the old content back.
+// An empty new content: a seal whose sync fails still leaves the old
+// content.
 TEST_F(SafeSaveTest, AnEmptyRewriteInPlaceThatFailsPutsTheOldContentBack) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
@@ -880,40 +901,102 @@ TEST_F(SafeSaveTest, AnEmptyRewriteInPlaceThatFailsPutsTheOldContentBack) {
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
 }
 
-// A hot journal (the program died during the rewrite) is put back by the
-// next load, before anything is read; a text file that only reads leaves
-// it alone and says it is there.
-TEST_F(SafeSaveTest, AHotJournalIsPutBackByTheNextLoad) {
+// A rewrite killed before its seal: every reader sees the old content, and
+// a load that may write cuts the rest away. One killed after its seal, the
+// front torn: a reader that may not write is told the file is being
+// rewritten, and a load that may write completes it before it reads.
+TEST_F(SafeSaveTest, ARewriteCutShortIsCutBackOrCompletedByTheNextLoad) {
     if (asnobody::RerunAsNobody()) return;
     const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    const std::string next = Repeat("Новое\r\nКитай\r\n1\r\n", 70000);
     WriteBytes(Goods(), old);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0) {
-        TTextFile file;
-        file.Assign(Goods());
-        file.Rewrite();
-        WriteText(file, std::string(4 * kWriteBlockSize, 'x'));  // whole blocks reach the file
-        ::raise(SIGKILL);                                        // dies with the file torn
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(ReadBytes(Goods()) != old) << "the kill left the file whole: there is nothing to put back";
-    EXPECT_TRUE(journal::IsHot(Goods()));
-
+    ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), next, hot_journal::TStop::BeforeSeal));
+    ASSERT_TRUE(ReadBytes(Goods()).starts_with(old + "\x1a"));
     TTextFile reader;
     reader.Assign(Goods());
     reader.ReadOnly();
     EXPECT_EQ(Load(reader), 0);
-    EXPECT_TRUE(journal::IsHot(Goods())) << "a reader only touched the journal";
-
+    EXPECT_GT(ReadBytes(Goods()).size(), old.size()) << "a reader that only reads cut the file";
     TTextFile file;
     file.Assign(Goods());
     EXPECT_EQ(Load(file), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == old);
-    EXPECT_FALSE(journal::IsHot(Goods()));
-    EXPECT_EQ(CacheListing(), std::vector<std::string>{});
+
+    ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), next, hot_journal::TStop::AfterCopy));
+    ASSERT_TRUE(ReadBytes(Goods()).starts_with(next));
+    TTextFile late;
+    late.Assign(Goods());
+    late.ReadOnly();
+    EXPECT_EQ(Load(late), filesys::kCodeBeingRewritten);
+    EXPECT_TRUE(hot_journal::IsSealed(Goods()));
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_TRUE(ReadBytes(Goods()) == next);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+}
+
+// Another program appends to the file while it is rewritten in place (here
+// while the seal is synced): what it wrote is kept in the next copy before
+// the copy to the front overwrites anything.
+std::string AppendedTo;
+TEST_F(SafeSaveTest, WhatAnotherProgramAppendsDuringARewriteIsKept) {
+    WriteBytes(Goods(), "old\r\n");
+    ASSERT_EQ(::link(Goods().c_str(), PathOf("also.txt").c_str()), 0);  // the file is rewritten in place
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    AppendedTo = Goods();
+    {
+        TSysOverride guard;
+        guard.Calls().Fsync = [](int fd) {
+            if (!AppendedTo.empty() && sys_faults::IsTheFile(fd, "/goods.txt")) {
+                const int other = ::open(AppendedTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                EXPECT_EQ(::write(other, "appended\r\n", 10), 10);
+                ::close(other);
+                AppendedTo.clear();
+            }
+            return DefaultSysCalls().Fsync(fd);
+        };
+        EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    }
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"also.txt", "goods.txt", "goods.txt.bak"}));
+    EXPECT_TRUE(ReadBytes(PathOf("goods.txt.bak")).ends_with("appended\r\n"));
+}
+
+// A journal that the cache-folder scheme of earlier versions left is never
+// read: the file loads and saves as it is.
+TEST_F(SafeSaveTest, AnOldJournalInTheCacheFolderIsIgnored) {
+    WriteBytes(Goods(), "current\r\n");
+    ASSERT_EQ(filesys::MakeFolders(CacheFolder()), 0);
+    const std::string old = filesys::CacheFileOf(Goods(), ".journal");
+    WriteBytes(old, "zakromnik journal 00000000000000000005 0000000000000000\n" + Goods() + "\nstale");
+    TTextFile file;
+    file.Assign(Goods());
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "current\r\n");
+    EXPECT_EQ(SaveText(file, "new\r\n"), 0);
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
+    EXPECT_TRUE(fs::exists(old));
+}
+
+// A rewrite cut short, then the file given another content from outside
+// (as `cat new > goods.txt` does): the journal went with the old content,
+// and the next load rolls nothing back over the new one.
+TEST_F(SafeSaveTest, AFileRewrittenAfterAKillIsNeverRolledBack) {
+    if (asnobody::RerunAsNobody()) return;
+    const std::string old = Repeat("Старое\r\nИндия\r\n7\r\n", 50000);
+    WriteBytes(Goods(), old);
+    ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
+    for (const auto stop : {hot_journal::TStop::BeforeSeal, hot_journal::TStop::AfterSeal}) {
+        WriteBytes(Goods(), old);
+        ASSERT_TRUE(hot_journal::LeaveCutShort(Goods(), Repeat("Новое\r\nКитай\r\n1\r\n", 60000), stop));
+        WriteBytes(Goods(), "Чай\r\nИндия\r\n3\r\n");
+        TTextFile file;
+        file.Assign(Goods());
+        EXPECT_EQ(Load(file), 0);
+        EXPECT_EQ(ReadBytes(Goods()), "Чай\r\nИндия\r\n3\r\n");
+    }
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
 }
 
@@ -959,7 +1042,7 @@ ssize_t CountedWrite(int fd, const void* data, size_t size) {
 // Killed at random moments of a save that rewrites a large register in
 // place (the journal's writes included), then started again: the load that
 // follows finds the old or the new content, never a torn file, and no
-// journal is left.
+// rewrite is left.
 TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceThenAStartFindsOldOrNew) {
     if (asnobody::RerunAsNobody()) return;
     const auto newGoods = Register("Изделие", 200000);
@@ -1007,7 +1090,7 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceThenAStartFindsOldOrNew) {
         if (!killed) {
             EXPECT_TRUE(now == fresh);
         }
-        ASSERT_EQ(CacheListing(), std::vector<std::string>{}) << "killed at write " << writes;
+        ASSERT_FALSE(hot_journal::IsSealed(Goods())) << "killed at write " << writes;
     }
     std::printf("in-place kills: %d of 30 left the file torn until the start; a save makes %d writes\n", torn,
                 WritesCounted);

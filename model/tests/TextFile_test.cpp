@@ -589,16 +589,15 @@ TEST_F(TextFileTest, UnreadableFileIsCode5) {
     EXPECT_TRUE(IsClosed(file));
 }
 
-// A writable file there is rewritten in place, with a copy in the cache
-// folder; without one (it cannot be made in the folder) the save is refused.
-TEST_F(TextFileTest, UnwritableFolderWithoutACacheFolderIsCode5) {
+// A writable file there is rewritten in place, which needs no cache folder.
+TEST_F(TextFileTest, UnwritableFolderWithoutACacheFolderIsRewrittenInPlace) {
     if (asnobody::RerunAsNobody()) return;
     WriteBytes(Goods(), "old\r\n");
     ::setenv("XDG_CACHE_HOME", PathOf("cache").c_str(), 1);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
-    EXPECT_EQ(SaveGoods("new\r\n"), 5);
+    EXPECT_EQ(SaveGoods("new\r\n"), 0);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
-    EXPECT_EQ(ReadBytes(Goods()), "old\r\n");
+    EXPECT_EQ(ReadBytes(Goods()), "new\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -615,9 +614,10 @@ std::vector<TFailureCase> FailureCases() {
     const auto openTemporary = [](filesys::TSysCalls& calls) { calls.Open = &OpenTemporary; };
     const auto write = [](filesys::TSysCalls& calls) { calls.Write = &Write; };
     return {
-        {"CreateDenied", openTemporary, {EACCES}, 5},
+        // A folder that refuses the temporary: the file is rewritten in place.
+        {"CreateDenied", openTemporary, {EACCES}, 0},
         {"CreateTooManyFiles", openTemporary, {EMFILE}, 4},
-        {"CreateReadOnlyDisk", openTemporary, {EROFS}, 5},
+        {"CreateReadOnlyDisk", openTemporary, {EROFS}, 0},
         {"WriteFails", write, {EIO, 0}, 1000 + EIO},
         {"DiskFull", write, {ENOSPC, 0}, 112},
         {"QuotaExceeded", write, {EDQUOT, 0}, 112},
@@ -651,12 +651,12 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
     WriteBytes(Goods(), old);
     TTextFile file;
     file.Assign(Goods());
+    const std::string text = NewContent();
     {
         Injection = GetParam().Setting;
         TSysOverride guard;
         GetParam().Install(guard.Calls());
         file.Rewrite();
-        const std::string text = NewContent();
         for (std::size_t at = 0; at < text.size(); at += 100) {
             WriteText(file, std::string_view(text).substr(at, 100));
         }
@@ -664,7 +664,7 @@ TEST_P(TextFileSaveFailure, LeavesTheFileAsItWasAndNoTemporary) {
         EXPECT_EQ(file.IOResult(), GetParam().Code);
         EXPECT_TRUE(IsClosed(file));
     }
-    EXPECT_TRUE(ReadBytes(Goods()) == old);
+    EXPECT_TRUE(ReadBytes(Goods()) == (GetParam().Code == 0 ? text : old));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
     // The same file object saves again once the calls work.
     EXPECT_EQ(SaveText(file, "new\r\n"), 0);

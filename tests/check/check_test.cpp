@@ -357,26 +357,29 @@ TEST_F(CheckTool, FailureOnALastLineWithoutLineEnd) {
               "Record 1 failed; it starts on line 1 of the file and was read on lines 1 to 3.\n");
 }
 
-// A save cut short while it rewrote the file in place: the tool says so and
-// exits 1 without a goods line, and leaves the file and its journal alone.
-TEST_F(CheckTool, HotJournalIsToldAndNoGoodsArePrinted) {
-    const char* before = std::getenv("XDG_CACHE_HOME");
-    const std::string cacheBefore = before != nullptr ? before : "";
-    ::setenv("XDG_CACHE_HOME", (FRoot + "/cache").c_str(), 1);
-    WriteBytes(InputPath(), Record("Чай", "Индия", "1"));
-    ASSERT_TRUE(hot_journal::LeaveTorn(InputPath(), std::string(100000, 'x')));
-    const auto files = Snapshot(FFolder);
-    const TRun run = Run({InputPath()});
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_NE(run.Err.find("was being rewritten when its save stopped"), std::string::npos) << run.Err;
-    EXPECT_EQ(Snapshot(FFolder), files);
-    EXPECT_TRUE(journal::IsHot(InputPath()));
-    if (before != nullptr) {
-        ::setenv("XDG_CACHE_HOME", cacheBefore.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CACHE_HOME");
+// A save cut short while it rewrote the file in place. Sealed, the tool
+// says that the file is being rewritten and exits 1 without a goods line,
+// and leaves the file alone; never sealed, the file is its old content.
+TEST_F(CheckTool, RewriteCutShortIsToldOrReadAsTheOldContent) {
+    const std::string old = Record("Чай", "Индия", "1");
+    const std::string next = Record("Рис", "Китай", "7") + old;
+    for (const auto stop : {hot_journal::TStop::AfterSeal, hot_journal::TStop::AfterCopy}) {
+        WriteBytes(InputPath(), old);
+        ASSERT_TRUE(hot_journal::LeaveCutShort(InputPath(), next, stop));
+        const auto files = Snapshot(FFolder);
+        const TRun run = Run({InputPath()});
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find("is being rewritten by a save"), std::string::npos) << run.Err;
+        EXPECT_EQ(Snapshot(FFolder), files);
+        EXPECT_TRUE(hot_journal::IsSealed(InputPath()));
     }
+    WriteBytes(InputPath(), old);
+    ASSERT_TRUE(hot_journal::LeaveCutShort(InputPath(), std::string(100000, 'x'), hot_journal::TStop::BeforeSeal));
+    const TRun run = Run({InputPath()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, old);
+    EXPECT_EQ(run.Err, "");
 }
 
 TEST_F(CheckTool, MissingFileIsTroubleNotAFailedLoad) {

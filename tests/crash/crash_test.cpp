@@ -11,10 +11,10 @@
 // kills fall while that copy is made: every goods.txt.bak* found after a
 // kill must be whole, byte for byte A or B (it is then removed).
 //
-// With --in-place every save rewrites the file in place under its journal
-// (the saver's folder refuses the temporary). After each kill the register
-// is started again, as the window's load starts it: then it must be A or B,
-// and no journal is left.
+// With --in-place every save rewrites the file in place under the journal
+// inside it (the saver's folder refuses the temporary). After each kill the
+// register is started again, as the window's load starts it: then it must
+// be A or B, and no rewrite is left in it.
 //
 //   crash_test SAVER [KILLS] [--backup | --in-place]   ZAK_CRASH_SEED=n repeats a run's delays.
 #include <algorithm>
@@ -41,9 +41,9 @@
 
 #include "CrashRegister.h"
 #include "Errors.h"
-#include "Journal.h"
 #include "TextFile.h"
 #include "support/FileBytes.h"
+#include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
 
 using file_bytes::ReadBytes;
@@ -287,8 +287,8 @@ private:
             Fault("kill " + std::to_string(FKills) + ": goods.txt is neither A nor B: " + Diagnosis(bytes));
     }
 
-    // The load of the window's start, which puts a rewrite that the kill cut
-    // short back from its journal.
+    // The load of the window's start, which completes a rewrite that the
+    // kill cut short after its seal, or cuts back one cut short before.
     void StartAgain() {
         const std::string bytes = ReadBytes(FGoodsPath);
         if (bytes != FContentA && bytes != FContentB) ++FTornUntilStart;
@@ -299,7 +299,8 @@ private:
         file.Close();
         if (const int code = file.IOResult())
             Fault("kill " + std::to_string(FKills) + ": the start failed, code " + std::to_string(code));
-        if (journal::IsHot(FGoodsPath)) Fault("kill " + std::to_string(FKills) + ": a journal is left after the start");
+        if (hot_journal::IsSealed(FGoodsPath))
+            Fault("kill " + std::to_string(FKills) + ": a rewrite is left after the start");
     }
 
     // A kept copy is whole: A or B byte for byte. It goes, so that the next
@@ -412,9 +413,6 @@ int main(int argc, char** argv) {
     const int kills = argc > 2 ? std::atoi(argv[2]) : 120;
     const bool backup = argc > 3 && std::string(argv[3]) == "--backup";
     const bool inPlace = argc > 3 && std::string(argv[3]) == "--in-place";
-    // The journals go to a cache folder of this run's own.
-    const std::string cache = inPlace ? scratch::MakeFolder("zak-crash-cache") : std::string();
-    if (!cache.empty()) ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     const std::uint64_t seed = SeedOfThisRun();
     std::printf("crash: seed %llu (ZAK_CRASH_SEED=%llu repeats the delays)\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(seed));
@@ -438,7 +436,6 @@ int main(int argc, char** argv) {
     for (const auto& lane : lanes) total += lane->Kills();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
     const bool allPassed = std::all_of(passed.begin(), passed.end(), [](char lanePassed) { return lanePassed != 0; });
-    if (inPlace) fs::remove_all(cache);
     std::printf("crash: %d kills in %lld ms, %s\n", total, static_cast<long long>(ms),
                 allPassed ? "all files whole" : "FAILED");
     return allPassed ? 0 : 1;

@@ -100,6 +100,7 @@ protected:
         }
         FBefore = Snapshot(FGoods);
         FFile.Assign(FPath);
+        FFile.RemoveLeftTemporary();  // holds the folder, as the window's start does
     }
     void TearDown() override {
         scratch::RemoveFolder(FFolder);
@@ -149,15 +150,8 @@ struct TFault {
 
 void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Name; }
 
-// A folder that refuses the temporary beside goods.txt, and a cache folder
-// on a full disk, where the journal cannot be made.
-int OpenInAFullCache(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, "/goods.txt.tmp")) return errno = EACCES, -1;
-    if (EndsWith(path, ".journal")) return Failing();
-    return System().Open(path, flags, mode);
-}
-// The same folder, with a cache folder that takes the journal's first write
-// and fails a later one.
+// A folder that refuses the temporary beside goods.txt: the file is
+// rewritten in place.
 int OpenRefusedBeside(const char* path, int flags, mode_t mode) {
     if (EndsWith(path, "/goods.txt.tmp")) return errno = EACCES, -1;
     return System().Open(path, flags, mode);
@@ -185,13 +179,14 @@ std::vector<TFault> Faults() {
         {"CreateDiskFull", temporary, {ENOSPC}, "I/O error 112", old},
         {"CreateReadOnlyDisk", temporary, {EROFS}, "", renamed},
         {"CreateFails", temporary, {EIO}, "I/O error 1005", old},
-        // The journal of a rewrite in place: what failed is told.
-        {"JournalCannotBeMadeDiskFull",
-         [](TSysCalls& c) { c.Open = &OpenInAFullCache; },
-         {ENOSPC},
+        // A rewrite in place on a full disk, from the journal's start on:
+        // what failed is told, and the file is cut back to its content.
+        {"RewriteStartDiskFull",
+         [](TSysCalls& c) { c.Open = &OpenRefusedBeside, c.Write = &Write; },
+         {ENOSPC, 0},
          "I/O error 112",
          old},
-        {"JournalWriteDiskFull",
+        {"RewriteWriteDiskFull",
          [](TSysCalls& c) { c.Open = &OpenRefusedBeside, c.Write = &Write; },
          {ENOSPC, 1},
          "I/O error 112",
@@ -320,14 +315,14 @@ TEST_F(GoodsFileAsNobody, ReadOnlyFolderSavesTheWritableFileInPlace) {
 }
 
 // Without a cache folder for the copy the save is refused, and the file stays.
-TEST_F(GoodsFileAsNobody, ReadOnlyFolderWithoutACacheFolderRefusesTheSave) {
+TEST_F(GoodsFileAsNobody, ReadOnlyFolderWithoutACacheFolderSavesInPlace) {
     if (asnobody::RerunAsNobody()) return;
     ASSERT_EQ(::chmod(FCacheHome.c_str(), 0500), 0);
     ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
-    EXPECT_EQ(Save(), "File access denied");
+    EXPECT_EQ(Save(), "");
     ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(FCacheHome.c_str(), 0700), 0);
-    EXPECT_TRUE(Holds(FPath, FOld));
+    EXPECT_TRUE(Holds(FPath, SavedForm(FGoods)));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
@@ -418,20 +413,20 @@ TEST_F(GoodsFileAsNobody, NoFreeDescriptorGivesTooManyOpenFiles) {
 }
 
 // One descriptor is all that a load and a save need.
-TEST_F(GoodsFileAsNobody, OneFreeDescriptorLoadsAndSaves) {
+TEST_F(GoodsFileAsNobody, TwoFreeDescriptorsLoadAndSave) {
     if (asnobody::RerunAsNobody()) return;
-    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0), "load: \nsave: \n");
+    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 2), ::testing::ExitedWithCode(0), "load: \nsave: \n");
     EXPECT_TRUE(Holds(FPath, Cp("Рис\r\nКитай\r\n1\r\n") + FOld));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});
 }
 
-// Keeping a copy aside needs two at once: the save is refused, and neither
-// the file nor a half copy is left behind.
-TEST_F(GoodsFileAsNobody, OneFreeDescriptorCannotKeepTheCopyAside) {
+// Keeping a copy aside needs two at once besides the folder: the save is
+// refused, and neither the file nor a half copy is left behind.
+TEST_F(GoodsFileAsNobody, TwoFreeDescriptorsCannotKeepTheCopyAside) {
     if (asnobody::RerunAsNobody()) return;
     const std::string broken = FOld + Cp("Кофе\r\n");
     WriteBytes(FPath, broken);
-    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 1), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(LoadAndSaveWithFreeDescriptors(FPath, 2), ::testing::ExitedWithCode(0),
                 "load: Строка пустая!\nsave: Too many open files\n");
     EXPECT_TRUE(Holds(FPath, broken));
     EXPECT_EQ(Listing(), std::vector<std::string>{"goods.txt"});

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -555,28 +556,24 @@ TEST_F(WindowProcess, LockFollowsTheFileASaveMade) {
     EXPECT_EQ(ReadBytes(goods), "Rice\r\nChina\r\n7\r\nTea\r\nIndia\r\n1\r\n");
 }
 
-// A window started on a register whose rewrite in place was cut short puts
-// the old content back before it reads it, and starts on it without a box.
-TEST_F(WindowProcess, StartPutsBackARegisterWhoseSaveWasCutShort) {
-    const std::string cache = FRoot + "/cache";
-    const char* before = std::getenv("XDG_CACHE_HOME");
-    const std::string cacheBefore = before != nullptr ? before : "";
-    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+// A window started on a register whose rewrite in place was sealed and cut
+// short, its front torn, completes the rewrite before it reads it, and
+// starts on the new content without a box; a goods.txt.tmp that a killed
+// save left goes too.
+TEST_F(WindowProcess, StartCompletesARegisterWhoseSaveWasCutShort) {
     const std::string goods = FFolder + "/goods.txt";
+    const std::string next = "Rice\r\nChina\r\n7\r\n" + kGoods;
     WriteBytes(goods, kGoods);
-    ASSERT_TRUE(hot_journal::LeaveTorn(goods, std::string(100000, 'x')));
+    WriteBytes(goods + ".tmp", "left by a killed save");
+    ASSERT_TRUE(hot_journal::LeaveCutShort(goods, next, hot_journal::TStop::AfterCopy));
+    ASSERT_TRUE(hot_journal::IsSealed(goods));
     TOpenWatch watch(goods);
-    const auto window = Start({}, FFolder, WindowEnvironment().Set("XDG_CACHE_HOME", cache));
-    EXPECT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() == 1; })) << window->Err();
-    EXPECT_EQ(ReadBytes(goods), kGoods);
-    EXPECT_FALSE(journal::IsHot(goods));
+    const auto window = Start({}, FFolder, WindowEnvironment());
+    EXPECT_TRUE(WaitFor([&] { return watch.ClosedAfterReading() >= 1; })) << window->Err();
+    EXPECT_EQ(ReadBytes(goods), next);
+    EXPECT_FALSE(std::filesystem::exists(goods + ".tmp"));
     EXPECT_TRUE(window->Running()) << window->Err();
     EXPECT_FALSE(ShowsBox(*window));
-    if (before != nullptr) {
-        ::setenv("XDG_CACHE_HOME", cacheBefore.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CACHE_HOME");
-    }
 }
 
 // ---- the desktop entry ---------------------------------------------------------

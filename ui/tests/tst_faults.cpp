@@ -231,9 +231,9 @@ bool RerunAsNobody() {
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    // No cache folder can be made there: a save in a read-only folder then
-    // has nowhere to keep its copy before a rewrite in place, and is refused
-    // (the model's tests cover the rewrite in place itself).
+    // No cache folder can be made there: a save in a read-only folder keeps
+    // no copy there (a save in a read-only folder rewrites the file in place,
+    // which the model's tests cover, and is no fault).
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/nonexistent/cache"));
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -466,10 +466,10 @@ void TFaultsTest::faultOnSave_data() {
         {"read-only file", ReadOnlyFile, "File access denied"},
         {"unreadable file", NoAccessFile, "File access denied"},
         {"a folder in its place", FolderInPlace, "File access denied"},
-        {"read-only folder", ReadOnlyFolder, "File access denied"},
         {"current folder removed", FolderRemoved, "Invalid filename"},
         {"no free descriptors", NoFreeDescriptors, "Too many open files"},
-        {"link loop", LinkLoop, "I/O error 1040"},
+        // A link put in the file's place after the load is not followed.
+        {"link loop", LinkLoop, "File access denied"},
         {"file size limit", FileSizeLimit, "I/O error 112"},  // EFBIG, told as a full disk
     };
     const struct {
@@ -548,8 +548,16 @@ void TFaultsTest::faultOnSave() {
     QVERIFY(refilledAtBox);
     VerifyRefilled(window);
 
-    // Once the fault is gone, the next save writes every good.
+    // The register's folder is held from the load: a folder made later
+    // under its name is not the register's, and no save goes there.
     QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
+    if (!failure.LeavesFolder()) {
+        QCOMPARE(boxes.Count(), 2);
+        VerifyBox(boxes.At(1), QCoreApplication::applicationName(), message);
+        QVERIFY(!FileExists(QStringLiteral("goods.txt")));
+        return;
+    }
+    // Once the fault is gone, the next save writes every good.
     QCOMPARE(boxes.Count(), 1);
     QCOMPARE(ReadFile(QStringLiteral("goods.txt")), sorted);
     // A goods.txt that came back as a new file holds what the window read:

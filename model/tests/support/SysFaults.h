@@ -66,10 +66,10 @@ inline bool IsTheFile(int fd, std::string_view name) {
 inline bool EndsWith(const char* path, std::string_view end) { return std::string_view(path).ends_with(end); }
 
 // The opens of a save, told apart by their path and flags.
-// Any new file: the temporary beside goods.txt, the one of a copy kept in
-// the cache folder and the journal there.
+// Any new file: the temporary beside goods.txt and the one of a copy kept
+// in the cache folder.
 inline int OpenTemporary(const char* path, int flags, mode_t mode) {
-    if (EndsWith(path, ".tmp") || EndsWith(path, ".journal")) return Failing();
+    if (EndsWith(path, ".tmp")) return Failing();
     return System().Open(path, flags, mode);
 }
 // Only the temporary beside goods.txt, as a folder that refuses new files
