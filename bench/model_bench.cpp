@@ -112,6 +112,11 @@ double BestOf(int runs, const std::function<void()>& work) {
         runs, [] {}, work);
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void PrintHeader() {
     std::printf("%-40s %12s %12s %8s %6s  %s\n", "operation", "model", "baseline", "ratio", "bar", "verdict");
 }
@@ -329,22 +334,28 @@ TToolRun Run(const std::vector<std::string>& command) {
 // the best time of each, and the peak memory of the load alone.
 void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize) {
     const std::string tool = CheckTool();
-    double plain = 1e300;
-    double sorted = 1e300;
+    std::vector<double> plain;
+    std::vector<double> sorted;
     std::uint64_t peak = 0;
+    std::uint64_t sortPeak = 0;
     bool succeeded = true;
     for (int round = 0; round < 5; ++round) {
         const TToolRun load = Run({tool, path});
         const TToolRun sort = Run({tool, "--sort", path});
         succeeded = succeeded && load.Succeeded && sort.Succeeded;
-        plain = std::min(plain, load.Seconds);
-        sorted = std::min(sorted, sort.Seconds);
+        plain.push_back(load.Seconds);
+        sorted.push_back(sort.Seconds);
         peak = std::max(peak, load.PeakResident);
+        sortPeak = std::max(sortPeak, sort.PeakResident);
     }
     PrintCheck("zakromnik-check ran on the register", succeeded);
     PrintBar("peak memory of check FILE / file size", static_cast<double>(peak), static_cast<double>(fileSize), 2.5,
              "MB", 1e-6);
-    PrintBar("check --sort adds / check FILE", sorted - plain, plain, 1.0);
+    PrintBar("peak of check --sort FILE / file size", static_cast<double>(sortPeak), static_cast<double>(fileSize), 2.5,
+             "MB", 1e-6);
+    // Medians of the alternating runs: a busy moment of the machine falls
+    // on one run of either, not on the difference of two bests.
+    PrintBar("check --sort adds / check FILE", Median(sorted) - Median(plain), Median(plain), 0.6);
 }
 
 // The clone and clone3 calls in the summary that strace -c wrote.

@@ -234,11 +234,10 @@ void PlaceCountry(const std::uint32_t* smallerBefore, std::size_t k, std::size_t
     }
 }
 
-// The goods' positions: an array as long as the register, in the storage
-// of the goods, so that a walk across it misses few address translations.
-// A register holds fewer than 2^31 goods, which leaves the top bit of each
-// number free for a mark.
-using TPositions = std::vector<std::uint32_t, TBulkAllocator<std::uint32_t>>;
+// The goods' positions: an array as long as the register. A register holds
+// fewer than 2^31 goods, which leaves the top bit of each number free for
+// a mark.
+using TPositions = std::vector<std::uint32_t>;
 constexpr std::uint32_t kMark = std::uint32_t{1} << 31;
 
 // The goods' positions country by country, the countries in increasing
