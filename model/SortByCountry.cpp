@@ -3,6 +3,7 @@
 #include "CountryTable.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,67 +22,155 @@ bool CountryLess(std::string_view a, std::string_view b) {
     return order < 0 || (order == 0 && a.size() < b.size());
 }
 
+// The set bits of a word counted byte by byte: byte i of the result holds
+// the set bits of bytes 0 to i. Inline, where the standard's popcount is a
+// call on a processor the build may not assume to have the instruction.
+std::uint64_t MembersUpToEachByte(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return word * 0x0101010101010101u;
+}
+
+unsigned Members(std::uint64_t word) { return static_cast<unsigned>(MembersUpToEachByte(word) >> 56); }
+
 // A set of the register's positions with the count of its members before
-// any position: a bit a position, and over the words of bits a Fenwick
-// tree of their members, a 64th of the size a tree over the positions
-// would take.
+// any position: a bit a position, and for each word of bits the members
+// before it. Positions come in as a country's whole list, in increasing
+// order. A list long against the words (a register of few countries has
+// only such lists) is counted into the words' counts in one pass over
+// them; a short one goes into a Fenwick tree over the words, which the
+// counts take in at the next long list. Against a Fenwick tree for all,
+// this and the free slots in words pay together (see bench/FIGURES.md).
 class TMarkedPositions {
 public:
-    explicit TMarkedPositions(std::size_t n) : FBits(n / 64 + 1, 0), FTree(FBits.size() + 1, 0) {}
+    explicit TMarkedPositions(std::size_t n) : FBits(n / 64 + 1, 0), FBefore(FBits.size(), 0) {}
 
     // Members below position.
     std::uint32_t Before(std::uint32_t position) const {
         const std::size_t word = position / 64;
         const std::uint64_t below = (std::uint64_t{1} << (position % 64)) - 1;
-        std::uint32_t sum = static_cast<std::uint32_t>(std::popcount(FBits[word] & below));
-        for (std::size_t i = word; i > 0; i -= i & (~i + 1)) sum += FTree[i];
+        std::uint32_t sum = FBefore[word] + Members(FBits[word] & below);
+        if (!FLater.empty()) {
+            for (std::size_t v = word; v > 0; v -= v & (~v + 1)) sum += FLater[v];
+        }
         return sum;
     }
 
     void Add(const std::uint32_t* positions, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) FBits[positions[i] / 64] |= std::uint64_t{1} << (positions[i] % 64);
+        if (count * static_cast<std::size_t>(std::bit_width(FBits.size())) > FBits.size()) {
+            if (FLater.empty()) {
+                CountIn(positions, count);
+            } else {
+                Recount();
+            }
+            return;
+        }
+        if (FLater.empty()) FLater.assign(FBits.size() + 1, 0);
         for (std::size_t i = 0; i < count; ++i) {
-            FBits[positions[i] / 64] |= std::uint64_t{1} << (positions[i] % 64);
-            for (std::size_t v = positions[i] / 64 + 1; v < FTree.size(); v += v & (~v + 1)) ++FTree[v];
+            for (std::size_t v = positions[i] / 64 + 1; v < FLater.size(); v += v & (~v + 1)) ++FLater[v];
         }
     }
 
 private:
+    // Each word gains the members listed in the words before it: the listed
+    // members of each word are counted first, then summed in one pass.
+    void CountIn(const std::uint32_t* positions, std::size_t count) {
+        FListed.resize(FBits.size());
+        for (std::size_t i = 0; i < count; ++i) ++FListed[positions[i] / 64];
+        std::uint32_t below = 0;
+        for (std::size_t word = 0; word < FBits.size(); ++word) {
+            FBefore[word] += below;
+            below += FListed[word];
+            FListed[word] = 0;
+        }
+    }
+
+    void Recount() {
+        std::uint32_t below = 0;
+        for (std::size_t word = 0; word < FBits.size(); ++word) {
+            FBefore[word] = below;
+            below += Members(FBits[word]);
+        }
+        FLater.clear();
+    }
+
     std::vector<std::uint64_t> FBits;
-    std::vector<std::uint32_t> FTree;  // FTree[w + 1] covers word w; FTree[0] unused
+    std::vector<std::uint32_t> FBefore;
+    std::vector<std::uint32_t> FListed;  // CountIn's count of each word, 0 between calls
+    // Members added since the counts: FLater[w + 1] covers word w; empty
+    // when there are none.
+    std::vector<std::uint32_t> FLater;
 };
+
+// For each byte value and rank, the bit of the byte that is its member of
+// that rank (0-based), 8 when it has no such member.
+constexpr std::array<std::uint8_t, 8 * 256> kMemberInByte = [] {
+    std::array<std::uint8_t, 8 * 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned rank = 0;
+        for (unsigned r = 0; r < 8; ++r) table[r * 256 + byte] = 8;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (((byte >> bit) & 1) != 0) table[rank++ * 256 + byte] = static_cast<std::uint8_t>(bit);
+        }
+    }
+    return table;
+}();
+
+// The bit of the word that is its member of the given rank (0-based); the
+// word has more members than that. Without a branch that could only guess:
+// the bytes whose running count stays at or below the rank are counted in
+// one subtraction of all eight at once, and that count is the byte that
+// holds the member.
+unsigned MemberOfRank(std::uint64_t word, std::uint32_t rank) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t upTo = MembersUpToEachByte(word);
+    // Every byte count is 64 at most, so no subtraction borrows from the
+    // byte beyond it.
+    const std::uint64_t atOrBelow = (((rank * kOnes) | kHigh) - upTo) & kHigh;
+    const auto shift = static_cast<unsigned>((((atOrBelow >> 7) * kOnes) >> 56) * 8);
+    const auto before = static_cast<std::uint32_t>(((upTo << 8) >> shift) & 0xFF);
+    return shift + kMemberInByte[(rank - before) * 256 + ((word >> shift) & 0xFF)];
+}
 
 // k slots, all free at first; Take(r) occupies and returns the r-th free
 // slot (0-based) in O(log k).
 //
-// A complete binary tree over a power of two of slots, k or more, in which
-// every node holds the free slots under its left child: the slots past k
+// The slots are bits of 64-bit words, a set bit a free slot; over the words
+// stands a complete binary tree over a power of two of words, in which
+// every node holds the free slots under its left child. The slots past k
 // stay free and lie after all of the k, so no rank below the free ones
-// among the k ever reaches them. Take walks down once, goes right or not by
-// a comparison the compiler turns into a conditional move rather than a
-// branch that could only guess, and counts the slot out of every node it
-// leaves to the left. It takes two levels a step: the node's and both
-// children's counts have addresses that depend on the node alone, so they
-// load together, and the chain of loads each waiting for the one before is
-// half as long, which pays on a large register (see bench/FIGURES.md).
+// among the k ever reaches them. Take walks down the tree to the word,
+// counting the slots out of every node it leaves to the left, and picks
+// the slot within the word. The tree of a country of 50,000 goods takes
+// 4 KB, which the fastest cache holds (see bench/FIGURES.md).
 class TFreeSlots {
 public:
-    explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FLeft(FLeaves) {
-        for (std::size_t v = 1; v < FLeaves; ++v)
-            FLeft[v] = static_cast<std::uint32_t>(FLeaves / std::bit_floor(v) / 2);
+    explicit TFreeSlots(std::size_t k)
+        : FWords(std::bit_ceil(std::max<std::size_t>((k + 63) / 64, 1))),
+          FLeft(FWords),
+          FFree(FWords, ~std::uint64_t{0}) {
+        for (std::size_t v = 1; v < FWords; ++v)
+            FLeft[v] = static_cast<std::uint32_t>(64 * (FWords / std::bit_floor(v) / 2));
     }
 
     std::size_t Take(std::size_t rank) {
-        std::uint32_t remaining = static_cast<std::uint32_t>(rank);
+        auto remaining = static_cast<std::uint32_t>(rank);
         std::size_t v = 1;
-        if (std::countr_zero(FLeaves) % 2 == 1) v = Step(v, FLeft[v], remaining);
-        while (v < FLeaves) {
+        if (std::countr_zero(FWords) % 2 == 1) v = Step(v, FLeft[v], remaining);
+        while (v < FWords) {
             const std::uint32_t here = FLeft[v];
             const std::uint32_t underLeft = FLeft[2 * v];
             const std::uint32_t underRight = FLeft[2 * v + 1];
             const std::size_t child = Step(v, here, remaining);
             v = Step(child, child % 2 == 1 ? underRight : underLeft, remaining);
         }
-        return v - FLeaves;
+        const std::size_t word = v - FWords;
+        const unsigned bit = MemberOfRank(FFree[word], remaining);
+        FFree[word] &= ~(std::uint64_t{1} << bit);
+        return 64 * word + bit;
     }
 
 private:
@@ -94,8 +183,9 @@ private:
         return 2 * v + static_cast<std::size_t>(right);
     }
 
-    std::size_t FLeaves;
+    std::size_t FWords;
     std::vector<std::uint32_t> FLeft;  // FLeft[0] unused
+    std::vector<std::uint64_t> FFree;
 };
 
 // Where the exchange sort puts the goods of one country: the country's
