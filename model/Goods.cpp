@@ -74,12 +74,9 @@ void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<
 void TGoods::SortByCountry() { SortGoodsByCountry(FItems); }
 
 TStringArray TGoods::GetCountries() const {
-    TStringArray result;
     TCountryTable table;
-    for (const TGood& good : FItems) {
-        if (table.Number(good) == result.size()) result.emplace_back(good.Country());
-    }
-    return result;
+    for (const TGood& good : FItems) table.Number(good);
+    return table.TakeCountries();
 }
 
 // Room for every record the file can hold, taken once before the load, so
@@ -95,7 +92,7 @@ void TGoods::ReserveFor(const TTextFile& file) {
     }
 }
 
-void TGoods::LoadFromFile(TTextFile& file) {
+void TGoods::LoadFromFile(TTextFile& file, TCountryTable* countries) {
     FLoadFailure = TLoadFailure{};
     FLoadedUtf8 = false;
     try {
@@ -114,6 +111,7 @@ void TGoods::LoadFromFile(TTextFile& file) {
             TGood& good = FItems.emplace_back();
             try {
                 reader.Read(file, good);
+                if (countries != nullptr) countries->Number(good);
             } catch (const Exception&) {
                 FItems.pop_back();
                 // A read that started at the end of the data reached no
