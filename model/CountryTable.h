@@ -1,11 +1,10 @@
 // The distinct countries of a register, numbered in the order they first
-// appear: the country list, the load that makes it, and the sort read every
-// good's country once through it.
+// appear: the country list and the sort both read every good's country once
+// through it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,17 +13,17 @@
 class TCountryTable {
 public:
     // The number of the good's country: 0 for the first one seen, the next
-    // free number for one not seen before. The table keeps its own copy of
-    // each distinct country, so the goods may move or go afterwards.
+    // free number for one not seen before. The good must stay in place as
+    // long as the table is used: the table keeps a view of the first good's
+    // country.
     std::uint32_t Number(const TGood& good);
 
     std::size_t Count() const noexcept { return FCountries.size(); }
     // The distinct countries by number.
-    const std::vector<std::string>& Countries() const noexcept { return FCountries; }
-    std::vector<std::string> TakeCountries() noexcept { return std::move(FCountries); }
+    const std::vector<std::string_view>& Countries() const noexcept { return FCountries; }
 
 private:
-    std::uint32_t& SlotOf(std::size_t hash, std::string_view country);
+    std::uint32_t& SlotOf(std::string_view country);
     void Grow();
 
     // Open addressing, kept at most a quarter full: a register holds few
@@ -32,5 +31,5 @@ private:
     // several times this lookup. A slot holds a country's number plus one,
     // 0 when free.
     std::vector<std::uint32_t> FSlots;
-    std::vector<std::string> FCountries;
+    std::vector<std::string_view> FCountries;
 };

@@ -74,9 +74,12 @@ void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<
 void TGoods::SortByCountry() { SortGoodsByCountry(FItems); }
 
 TStringArray TGoods::GetCountries() const {
+    TStringArray result;
     TCountryTable table;
-    for (const TGood& good : FItems) table.Number(good);
-    return table.TakeCountries();
+    for (const TGood& good : FItems) {
+        if (table.Number(good) == result.size()) result.emplace_back(good.Country());
+    }
+    return result;
 }
 
 // Room for every record the file can hold, taken once before the load, so
@@ -92,7 +95,7 @@ void TGoods::ReserveFor(const TTextFile& file) {
     }
 }
 
-void TGoods::LoadFromFile(TTextFile& file, TCountryTable* countries) {
+void TGoods::LoadFromFile(TTextFile& file) {
     FLoadFailure = TLoadFailure{};
     FLoadedUtf8 = false;
     try {
@@ -111,7 +114,6 @@ void TGoods::LoadFromFile(TTextFile& file, TCountryTable* countries) {
             TGood& good = FItems.emplace_back();
             try {
                 reader.Read(file, good);
-                if (countries != nullptr) countries->Number(good);
             } catch (const Exception&) {
                 FItems.pop_back();
                 // A read that started at the end of the data reached no

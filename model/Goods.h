@@ -10,7 +10,6 @@
 #include "BulkStorage.h"
 #include "Good.h"
 
-class TCountryTable;
 class TTextFile;
 
 // The goods of a register, one after another in one block.
@@ -56,10 +55,7 @@ public:
     // A load that fails once the file is open asks the file to keep its
     // unread content aside at the next save (TTextFile::PreserveOnNextRewrite),
     // and so does a whole load of a file in UTF-8 (see LoadedUtf8).
-    // With a table of countries given, the country of every good read goes
-    // into it while the good is at hand, so that the country list needs no
-    // second walk over the goods.
-    void LoadFromFile(TTextFile& file, TCountryTable* countries = nullptr);
+    void LoadFromFile(TTextFile& file);
     void SaveToFile(TTextFile& file) const;
 
     // Orders the goods by country exactly as the register's exchange sort

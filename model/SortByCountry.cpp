@@ -253,7 +253,7 @@ std::vector<std::size_t> PositionsByCountry(const TGoodsStorage& goods, TPositio
         if (number == counts.size()) counts.push_back(0);
         ++counts[number];
     }
-    const std::vector<std::string>& distinct = table.Countries();
+    const std::vector<std::string_view>& distinct = table.Countries();
     std::vector<std::uint32_t> byCountry(distinct.size());
     std::iota(byCountry.begin(), byCountry.end(), std::uint32_t{0});
     std::sort(byCountry.begin(), byCountry.end(),

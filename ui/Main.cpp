@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include "CountryEditor.h"
-#include "CountryTable.h"
 #include "Cp1251Text.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
@@ -141,11 +140,9 @@ void TWindow::FormCreate() {
         StringGrid1->setColumnWidth(1, 200);
         StringGrid1->setColumnWidth(2, 100);
         FGoodsFile.Assign("goods.txt");
-        // The countries are taken as the goods load, not in a walk of their own.
-        TCountryTable countries;
-        FGoods.LoadFromFile(FGoodsFile, &countries);
+        FGoods.LoadFromFile(FGoodsFile);
         ShowGoods();
-        ShowCountries(countries.Countries());
+        ShowCountries();
     } catch (const std::exception& error) {
         ShowErrorBox(this, QStringLiteral("Ошибка"), MessageOf(error));
     }
@@ -162,8 +159,8 @@ void TWindow::ShowGoods() {
     }
 }
 
-void TWindow::ShowCountries(const TStringArray& countries) {
-    for (const std::string& country : countries) ListBox1->AddItem(country);
+void TWindow::ShowCountries() {
+    for (const std::string& country : FGoods.GetCountries()) ListBox1->AddItem(country);
 }
 
 // The grid is refilled also when the save fails, so that its rows never stand for goods the register lost.

@@ -65,7 +65,7 @@ private:
     void BuildControls();
     void PlaceControls();
     void ConnectHandlers();
-    void ShowCountries(const TStringArray& countries);
+    void ShowCountries();
     void SaveAndShowGoods();
     void EnableGoodButtons(bool enabled);
     void EnableCountryButtons(bool enabled);

@@ -8,12 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CountryTable.h"
 #include "Goods.h"
-#include "TextFile.h"
-#include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
-#include "support/ScratchFolder.h"
 
 using goods_testing::Cp;
 using goods_testing::MakeGood;
@@ -191,35 +187,6 @@ TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
     }
     ASSERT_GT(expected.size(), 2000u);
     EXPECT_EQ(goods.GetCountries(), expected);
-}
-
-// A load given a table of countries fills it as it reads, with the
-// countries the country list would give for the goods loaded: of the whole
-// file, or of the goods before a record that breaks the rules.
-TEST(Goods, LoadNumbersTheCountriesOfTheGoodsItReads) {
-    const std::string folder = scratch::MakeFolder("load-countries");
-    ASSERT_FALSE(folder.empty());
-    const std::string path = folder + "/goods.txt";
-    const std::string records = Cp("Чай\r\nКитай\r\n1\r\nКофе\r\nБразилия\r\n2\r\nРис\r\nкитай\r\n3\r\n");
-    for (const bool broken : {false, true}) {
-        SCOPED_TRACE(broken ? "a broken record" : "the whole file");
-        file_bytes::WriteBytes(path,
-                               records + (broken ? Cp("Сок\r\nИндия\r\nмного\r\n") : Cp("Сок\r\nИндия\r\n4\r\n")));
-        TGoods goods;
-        TCountryTable countries;
-        TTextFile file;
-        file.Assign(path);
-        if (broken) {
-            EXPECT_THROW(goods.LoadFromFile(file, &countries), std::exception);
-        } else {
-            goods.LoadFromFile(file, &countries);
-        }
-        const TStringArray loaded =
-            broken ? TStringArray{Cp("Китай"), Cp("Бразилия")} : TStringArray{Cp("Китай"), Cp("Бразилия"), Cp("Индия")};
-        EXPECT_EQ(countries.Countries(), loaded);
-        EXPECT_EQ(goods.GetCountries(), loaded);
-    }
-    scratch::RemoveFolder(folder);
 }
 
 // Goods appended one by one move from the general allocator's blocks to
