@@ -332,7 +332,7 @@ TToolRun Run(const std::vector<std::string>& command) {
 
 // The tool on the register, with and without --sort, in turn, five rounds:
 // the best time of each, and the peak memory of the load alone.
-void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize) {
+void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize, std::size_t goodsCount) {
     const std::string tool = CheckTool();
     std::vector<double> plain;
     std::vector<double> sorted;
@@ -354,8 +354,11 @@ void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize) {
     PrintBar("peak of check --sort FILE / file size", static_cast<double>(sortPeak), static_cast<double>(fileSize), 2.5,
              "MB", 1e-6);
     // Medians of the alternating runs: a busy moment of the machine falls
-    // on one run of either, not on the difference of two bests.
-    PrintBar("check --sort adds / check FILE", Median(sorted) - Median(plain), Median(plain), 0.6);
+    // on one run of either, not on the difference of two bests. From ten
+    // million goods on the sort adds at most 0.6 of the plain run; below,
+    // where the run is short and the process's start weighs more, 1.0.
+    const double sortBar = goodsCount >= 10000000 ? 0.6 : 1.0;
+    PrintBar("check --sort adds / check FILE", Median(sorted) - Median(plain), Median(plain), sortBar);
 }
 
 // The clone and clone3 calls in the summary that strace -c wrote.
@@ -490,7 +493,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(size) / 1e6, folder.c_str());
     PrintHeader();
     try {
-        MeasureCheckTool(path, size);
+        MeasureCheckTool(path, size, goodsCount);
         MeasureThreads(path, folder);
         const std::uint64_t growth = PeakGrowthOfLoad(path);
         const double ratio = static_cast<double>(growth) / static_cast<double>(size);
