@@ -106,13 +106,14 @@ private:
 
 // For each byte value and rank, the bit of the byte that is its member of
 // that rank (0-based), 8 when it has no such member.
-constexpr std::array<std::uint8_t, 8 * 256> kMemberInByte = [] {
-    std::array<std::uint8_t, 8 * 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        unsigned rank = 0;
-        for (unsigned r = 0; r < 8; ++r) table[r * 256 + byte] = 8;
+constexpr std::size_t kByteValues = 256;
+constexpr std::array<std::uint8_t, 8 * kByteValues> kMemberInByte = [] {
+    std::array<std::uint8_t, 8 * kByteValues> table{};
+    for (std::size_t byte = 0; byte < kByteValues; ++byte) {
+        std::size_t rank = 0;
+        for (std::size_t r = 0; r < 8; ++r) table[r * kByteValues + byte] = 8;
         for (unsigned bit = 0; bit < 8; ++bit) {
-            if (((byte >> bit) & 1) != 0) table[rank++ * 256 + byte] = static_cast<std::uint8_t>(bit);
+            if (((byte >> bit) & 1) != 0) table[rank++ * kByteValues + byte] = static_cast<std::uint8_t>(bit);
         }
     }
     return table;
@@ -132,7 +133,7 @@ unsigned MemberOfRank(std::uint64_t word, std::uint32_t rank) {
     const std::uint64_t atOrBelow = (((rank * kOnes) | kHigh) - upTo) & kHigh;
     const auto shift = static_cast<unsigned>((((atOrBelow >> 7) * kOnes) >> 56) * 8);
     const auto before = static_cast<std::uint32_t>(((upTo << 8) >> shift) & 0xFF);
-    return shift + kMemberInByte[(rank - before) * 256 + ((word >> shift) & 0xFF)];
+    return shift + kMemberInByte[std::size_t{rank - before} * kByteValues + ((word >> shift) & 0xFF)];
 }
 
 // k slots, all free at first; Take(r) occupies and returns the r-th free
