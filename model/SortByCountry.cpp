@@ -144,9 +144,14 @@ unsigned MemberOfRank(std::uint64_t word, std::uint32_t rank) {
 // every node holds the free slots under its left child. The slots past k
 // stay free and lie after all of the k, so no rank below the free ones
 // among the k ever reaches them. Take walks down the tree to the word,
-// counting the slots out of every node it leaves to the left, and picks
-// the slot within the word. The tree of a country of 50,000 goods takes
-// 4 KB, which the fastest cache holds (see bench/FIGURES.md).
+// goes right or not by a comparison the compiler turns into a conditional
+// move rather than a branch that could only guess, counts the slots out of
+// every node it leaves to the left, and picks the slot within the word. It
+// takes two levels a step: the node's and both children's counts have
+// addresses that depend on the node alone, so they load together, and the
+// chain of loads each waiting for the one before is half as long. The
+// tree of a country of 50,000 goods takes 4 KB, which the fastest cache
+// holds (see bench/FIGURES.md).
 class TFreeSlots {
 public:
     explicit TFreeSlots(std::size_t k)
