@@ -112,6 +112,11 @@ double BestOf(int runs, const std::function<void()>& work) {
         runs, [] {}, work);
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void PrintHeader() {
     std::printf("%-40s %12s %12s %8s %6s  %s\n", "operation", "model", "baseline", "ratio", "bar", "verdict");
 }
@@ -327,24 +332,33 @@ TToolRun Run(const std::vector<std::string>& command) {
 
 // The tool on the register, with and without --sort, in turn, five rounds:
 // the best time of each, and the peak memory of the load alone.
-void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize) {
+void MeasureCheckTool(const std::string& path, std::uintmax_t fileSize, std::size_t goodsCount) {
     const std::string tool = CheckTool();
-    double plain = 1e300;
-    double sorted = 1e300;
+    std::vector<double> plain;
+    std::vector<double> sorted;
     std::uint64_t peak = 0;
+    std::uint64_t sortPeak = 0;
     bool succeeded = true;
     for (int round = 0; round < 5; ++round) {
         const TToolRun load = Run({tool, path});
         const TToolRun sort = Run({tool, "--sort", path});
         succeeded = succeeded && load.Succeeded && sort.Succeeded;
-        plain = std::min(plain, load.Seconds);
-        sorted = std::min(sorted, sort.Seconds);
+        plain.push_back(load.Seconds);
+        sorted.push_back(sort.Seconds);
         peak = std::max(peak, load.PeakResident);
+        sortPeak = std::max(sortPeak, sort.PeakResident);
     }
     PrintCheck("zakromnik-check ran on the register", succeeded);
     PrintBar("peak memory of check FILE / file size", static_cast<double>(peak), static_cast<double>(fileSize), 2.5,
              "MB", 1e-6);
-    PrintBar("check --sort adds / check FILE", sorted - plain, plain, 1.0);
+    PrintBar("peak of check --sort FILE / file size", static_cast<double>(sortPeak), static_cast<double>(fileSize), 2.5,
+             "MB", 1e-6);
+    // Medians of the alternating runs: a busy moment of the machine falls
+    // on one run of either, not on the difference of two bests. From ten
+    // million goods on the sort adds at most 0.6 of the plain run; below,
+    // where the run is short and the process's start weighs more, 1.0.
+    const double sortBar = goodsCount >= 10000000 ? 0.6 : 1.0;
+    PrintBar("check --sort adds / check FILE", Median(sorted) - Median(plain), Median(plain), sortBar);
 }
 
 // The clone and clone3 calls in the summary that strace -c wrote.
@@ -494,7 +508,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(size) / 1e6, folder.c_str());
     PrintHeader();
     try {
-        MeasureCheckTool(path, size);
+        MeasureCheckTool(path, size, goodsCount);
         MeasureThreads(path, folder);
         const std::uint64_t growth = PeakGrowthOfLoad(path);
         const double ratio = static_cast<double>(growth) / static_cast<double>(size);

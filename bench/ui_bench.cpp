@@ -18,7 +18,11 @@
 //   delete, sort (click to the refilled grid, with the save; best of three,
 //     the register shuffled before each sort) <= 2.5 x SaveToFile of the
 //     register as the command leaves it
+//   window shown <= 1.05 x zakromnik-check's whole run (medians of five,
+//     alternating)
 //   peak memory with the window shown <= 5 x the file's size
+//   peak memory once the window has sorted the register <= 2.5 x the
+//     file's size + the peak of a window on an empty register
 //   peak memory the window adds for the goods (against an empty register)
 //     <= 1.15 x what zakromnik-check adds for them (against an empty file)
 //   threads started until the window is shown (calls of pthread_create;
@@ -92,6 +96,12 @@ double KernelSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 1e300;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double Best(int runs, const std::function<double()>& run) {
@@ -235,7 +245,9 @@ long ThreadsNow() {
 }
 
 // The modes of a child: --peak prints the peak memory in kilobytes of a
-// process that shows the window on the register, --threads the threads it
+// process that shows the window on the register, --peak-sort the same once
+// the window has sorted it (the sort saves the register, so the child runs
+// on a copy), --threads the threads it
 // started up to then; --load the seconds of the process's one load of the
 // register; --start the seconds from creating the window to its being
 // shown (QApplication made beforehand, as in a start).
@@ -258,6 +270,10 @@ int ChildMode(int argc, char** argv) {
     if (mode == "--threads") {
         std::printf("%ld %ld\n", gThreadsStarted.load(), ThreadsNow());
         return 0;
+    }
+    if (mode == "--peak-sort") {
+        QTest::mouseClick(window.BtnGoodSort, Qt::LeftButton);
+        QCoreApplication::processEvents();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -311,6 +327,11 @@ int main(int argc, char** argv) {
     std::printf("register: %ld goods, %ld countries, %.1f MB\n", goods, countries, static_cast<double>(bytes) / 1e6);
 
     const auto peakKb = static_cast<long>(FigureOfChild(argv[0], "--peak", big));
+    const std::string sorting = base + "/sorting";
+    std::filesystem::create_directories(sorting);
+    std::filesystem::copy_file(big + "/goods.txt", sorting + "/goods.txt");
+    const auto sortPeakKb = static_cast<long>(FigureOfChild(argv[0], "--peak-sort", sorting));
+    std::filesystem::remove_all(sorting);
     const auto emptyPeakKb = static_cast<long>(FigureOfChild(argv[0], "--peak", empty));
     const TThreads threadsBig = ThreadsOfChild(argv[0], big);
     const TThreads threadsOne = ThreadsOfChild(argv[0], single);
@@ -325,13 +346,17 @@ int main(int argc, char** argv) {
     double bigStart = 1e300;
     TRun check{1e300, -1};
     TRun emptyCheck{1e300, -1};
+    std::vector<double> starts;
+    std::vector<double> checks;
     for (int round = 0; round < 5; ++round) {
         load = std::min(load, BestOfChildren(1, argv[0], "--load", big));
         emptyStart = std::min(emptyStart, BestOfChildren(1, argv[0], "--start", empty));
-        bigStart = std::min(bigStart, BestOfChildren(1, argv[0], "--start", big));
+        starts.push_back(BestOfChildren(1, argv[0], "--start", big));
+        bigStart = std::min(bigStart, starts.back());
         for (auto [run, folder] : {std::pair{&check, &big}, std::pair{&emptyCheck, &empty}}) {
             const TRun now = RunCheck(*folder + "/goods.txt");
             if (now.Seconds < 0) continue;
+            if (run == &check) checks.push_back(now.Seconds);
             run->Seconds = std::min(run->Seconds, now.Seconds);
             run->PeakKb = std::max(run->PeakKb, now.PeakKb);
         }
@@ -343,6 +368,10 @@ int main(int argc, char** argv) {
                 emptyCheck.Seconds);
     failures +=
         Bar("window shown, beyond an empty start", bigStart - emptyStart, check.Seconds - emptyCheck.Seconds, 1.2);
+    // The window against the tool as a user meets them: the window from
+    // its creation to its first paint, the tool as a whole process; the
+    // medians of the alternating runs.
+    failures += Bar("window shown / zakromnik-check (medians)", Median(starts), Median(checks), 1.05);
 
     std::filesystem::current_path(big);
     std::unique_ptr<TWindow> window;
@@ -417,6 +446,16 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9.1f MB limit %9.1f MB  ratio %5.2f  (<= 5.0)  %s\n", "peak memory with the window shown",
                 peakMb, limitMb, peakMb * 5.0 / limitMb, peakKb > 0 && peakMb <= limitMb ? "PASS" : "FAIL");
     failures += peakKb > 0 && peakMb <= limitMb ? 0 : 1;
+
+    // After a sort the window holds the model's peak and what an empty
+    // window takes, nothing more: the bar is 2.5 x the file, the bar of the
+    // tool's sort, on top of the empty window's peak.
+    const double sortPeakMb = static_cast<double>(sortPeakKb) * 1024.0 / 1e6;
+    const double sortLimitMb = 2.5 * static_cast<double>(bytes) / 1e6 + static_cast<double>(emptyPeakKb) * 1024.0 / 1e6;
+    const bool sortPeakPasses = sortPeakKb > 0 && emptyPeakKb > 0 && sortPeakMb <= sortLimitMb;
+    std::printf("%-44s %9.1f MB limit %9.1f MB  ratio %5.2f  (<= 1.0)  %s\n", "peak after a sort / 2.5 x file + empty",
+                sortPeakMb, sortLimitMb, sortPeakMb / sortLimitMb, sortPeakPasses ? "PASS" : "FAIL");
+    failures += sortPeakPasses ? 0 : 1;
 
     // What the goods cost in memory: each process against itself on an
     // empty register, so that Qt's and the program's own share drops out.

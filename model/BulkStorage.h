@@ -1,5 +1,4 @@
-// Storage for the register's large arrays: the goods themselves and the
-// sort's blocks of them.
+// Storage for the register's large array: the goods themselves.
 //
 // A block of a megabyte or more is mapped straight from the system, starts
 // at a huge page's edge and, where the system offers it, asks for huge

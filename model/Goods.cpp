@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "CountryTable.h"
 #include "Cp1251.h"
 #include "Errors.h"
 #include "GoodsFile.h"
@@ -73,60 +73,11 @@ void TGoods::Delete(std::int32_t i) { FItems.erase(FItems.begin() + static_cast<
 
 void TGoods::SortByCountry() { SortGoodsByCountry(FItems); }
 
-namespace {
-
-// The goods of distinct countries, in a table of open addressing kept at
-// most a quarter full: a register holds few countries among many goods, and
-// the standard set's bucket walk costs several times this lookup.
-class TCountrySet {
-public:
-    // True when no good of this country was in the table yet.
-    bool Insert(const TGood& good) {
-        if (4 * (FCount + 1) > FSlots.size()) Grow();
-        const TGood*& slot = SlotOf(good.Country());
-        if (slot != nullptr) return false;
-        slot = &good;
-        ++FCount;
-        return true;
-    }
-
-private:
-    // Countries differ within their first bytes: the first eight, which lie
-    // within those a good holds its country in, and the size.
-    static std::size_t HashOf(std::string_view country) {
-        std::uint64_t head = 0;
-        std::memcpy(&head, country.data(), sizeof head);
-        if (country.size() < sizeof head) head &= (std::uint64_t{1} << (8 * country.size())) - 1;
-        return static_cast<std::size_t>(((head ^ country.size()) * 0x9E3779B97F4A7C15u) >> 40);
-    }
-
-    const TGood*& SlotOf(std::string_view country) {
-        std::size_t i = HashOf(country);
-        for (;; ++i) {
-            const TGood*& slot = FSlots[i & (FSlots.size() - 1)];
-            if (slot == nullptr || slot->Country() == country) return slot;
-        }
-    }
-
-    void Grow() {
-        std::vector<const TGood*> old(std::max<std::size_t>(64, 2 * FSlots.size()), nullptr);
-        old.swap(FSlots);
-        for (const TGood* good : old) {
-            if (good != nullptr) SlotOf(good->Country()) = good;
-        }
-    }
-
-    std::vector<const TGood*> FSlots;
-    std::size_t FCount = 0;
-};
-
-}  // namespace
-
 TStringArray TGoods::GetCountries() const {
     TStringArray result;
-    TCountrySet seen;
+    TCountryTable table;
     for (const TGood& good : FItems) {
-        if (seen.Insert(good)) result.emplace_back(good.Country());
+        if (table.Number(good) == result.size()) result.emplace_back(good.Country());
     }
     return result;
 }

@@ -192,7 +192,7 @@ TEST(Goods, CountriesOfALargeRegisterInTheOrderOfFirstAppearance) {
 // Goods appended one by one move from the general allocator's blocks to
 // blocks mapped from the system as the register grows (from about 58,000
 // goods on); every good keeps its fields through each move, a deletion and
-// the sort's own large blocks.
+// the sort's moves in place.
 TEST(Goods, GoodsKeptAsTheirStorageGrowsPastMappedBlocks) {
     constexpr int kGoods = 200000;
     TGoods goods;

@@ -264,6 +264,29 @@ TEST(SortByCountry, MatchesTheQueueOracleOnLongRegisters) {
     }
 }
 
+// Countries of a few goods each, many of them, among a few large ones: the
+// small ones' marks are counted apart until a large country's come in, and
+// the goods move along many short cycles as well as long ones.
+TEST(SortByCountry, MatchesTheQueueOracleWithManySmallCountries) {
+    std::mt19937 random(4099);
+    std::vector<std::string> pool;
+    for (int i = 0; i < 1500; ++i) pool.push_back(Numbered("Land ", i * 7919 % 100000));
+    std::vector<std::string> mixed = pool;
+    for (const char* large : {"Aaa", "Mmm", "Zzz"}) mixed.insert(mixed.end(), 500, Cp(large));
+    for (const auto* countries : {&pool, &mixed}) {
+        auto goods = RandomGoodsFrom(random, 20000, *countries);
+        const std::vector<TGood> expected = QueueSorted(Positions(*goods));
+        goods->SortByCountry();
+        ASSERT_EQ(Positions(*goods), expected);
+        // Sorted again, most goods stay where they are and the rest move in
+        // short cycles.
+        goods->Add(MakeGood("Last", Cp("Aaa"), 1));
+        const std::vector<TGood> again = QueueSorted(Positions(*goods));
+        goods->SortByCountry();
+        ASSERT_EQ(Positions(*goods), again);
+    }
+}
+
 // The sort stores the goods anew: every field of every good must arrive
 // whole, also names and countries of the full 32 bytes, goods that share a
 // name, and quantities of every size, and a save must then write the
