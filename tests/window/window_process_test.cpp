@@ -206,22 +206,43 @@ std::set<std::string> Entries(const std::string& folder) {
     return names;
 }
 
-// The tests' X server, started on first use and ended with the program.
+// The tests' X server, started on first use and ended with the program. It
+// takes the first display number from :100 up, away from the low numbers
+// of the user's own sessions, that no server has locked (/tmp/.XN-lock);
+// on a number that another server holds all the same (started with
+// -displayfd, which locks none) Xvfb fails at once, leaving that server as
+// it was, and the next number is tried.
 struct TXServer {
     TXServer() {
-        WaitFor([this] { return Server.Out().find('\n') != std::string::npos; });
+        for (int number = 100; number < 200 && !Server; ++number) {
+            const std::string name = std::to_string(number);
+            if (::access(("/tmp/.X" + name + "-lock").c_str(), F_OK) == 0) continue;
+            auto server = std::make_unique<TProcess>(
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + name, "-displayfd", "1", "-nolisten", "tcp"}, Logs,
+                TEnvironment(), Logs + "/xvfb");
+            WaitFor([&] { return Ready(*server) || !server->Running(); });
+            if (Ready(*server)) {
+                Server = std::move(server);
+                Number = name;
+            }
+        }
     }
-    ~TXServer() { scratch::RemoveFolder(Logs); }
+    // Ended with SIGTERM, on which Xvfb removes its socket file.
+    ~TXServer() {
+        if (Server) Server->Kill(SIGTERM);
+        scratch::RemoveFolder(Logs);
+    }
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
 
-    std::string Display() const {
-        const std::string out = Server.Out();
-        return std::string(":").append(out, 0, out.find('\n'));
-    }
+    std::string Display() const { return ":" + Number; }
+
+private:
+    static bool Ready(const TProcess& server) { return server.Out().find('\n') != std::string::npos; }
 
     std::string Logs = scratch::MakeFolder("zakromnik-window-xvfb");
-    TProcess Server{{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, Logs, TEnvironment(), Logs + "/xvfb"};
+    std::unique_ptr<TProcess> Server;
+    std::string Number;
 };
 
 std::string TestDisplay() {
@@ -229,9 +250,15 @@ std::string TestDisplay() {
     return server.Display();
 }
 
-// A window on the tests' X server.
+// A window on the tests' X server. In a UTF-8 locale whatever the caller's (a root shell often has none):
+// in the C locale Qt writes the captions' old X property (WM_NAME), by which xdotool finds the windows, as
+// bytes that are no Cyrillic.
 TEnvironment WindowEnvironment() {
-    return TEnvironment().Set("QT_QPA_PLATFORM", "xcb").Set("DISPLAY", TestDisplay()).Unset("WAYLAND_DISPLAY");
+    return TEnvironment()
+        .Set("QT_QPA_PLATFORM", "xcb")
+        .Set("DISPLAY", TestDisplay())
+        .Unset("WAYLAND_DISPLAY")
+        .Set("LC_ALL", "C.UTF-8");
 }
 
 // xdotool on the tests' X server; what it printed.
@@ -367,7 +394,7 @@ TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
     const bool asNobody = GetParam();
     WriteBytes(FFolder + "/goods.txt", kGoods);
     if (asNobody) {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the windows as another user";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: to run the windows as another user";
         ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     }
     TOpenWatch watch(FFolder + "/goods.txt");

@@ -237,6 +237,8 @@ bool RerunAsNobody() {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/nonexistent/cache"));
     QProcess child;
     child.setProcessEnvironment(environment);
+    // The current folder may be one that only root can enter (a checkout in /root).
+    child.setWorkingDirectory(QStringLiteral("/tmp"));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),

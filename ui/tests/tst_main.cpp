@@ -425,6 +425,8 @@ void TMainTest::failedSaveRefillsGrid() {
         if (QLatin1String(QTest::currentDataTag()) != QLatin1String("delete")) return;
         const QString uid = qEnvironmentVariable("ZAK_NOBODY_UID", QStringLiteral("65534"));
         QProcess child;
+        // The current folder may be one that only root can enter (a checkout in /root).
+        child.setWorkingDirectory(QStringLiteral("/tmp"));
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(
             QStringLiteral("setpriv"),
