@@ -383,6 +383,60 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowQtOptions,
                                                                     "offscreen", "-qwindowgeometry", "400x300"}),
                          test_names::ArgumentsName);
 
+// Without a screen for any platform that Qt would try, the window says so
+// in one line, with the command that starts it under xvfb-run, and exits
+// with 1 before Qt would abort; Qt's options and QT_QPA_PLATFORM keep
+// their meaning. XDG_RUNTIME_DIR is an empty folder, without the usual
+// socket of a Wayland compositor.
+struct TScreenCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::map<std::string, std::string> Variables;
+    bool Starts;
+};
+
+class WindowWithoutScreen : public WindowProcess, public ::testing::WithParamInterface<TScreenCase> {};
+
+TEST_P(WindowWithoutScreen, SaysSoInOneLineOrStarts) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const std::string runtime = FRoot + "/runtime";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    TEnvironment environment = WithoutDisplay().Set("XDG_RUNTIME_DIR", runtime);
+    for (const auto& [name, value] : GetParam().Variables)
+        environment.Set(name, value == "DISPLAY" ? TestDisplay() : value);
+    std::vector<std::string> arguments = GetParam().Arguments;
+    for (std::string& argument : arguments)
+        if (argument == "DISPLAY") argument = TestDisplay();
+    const auto window = Start(arguments, FFolder, environment);
+    if (GetParam().Starts) {
+        EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << window->Err();
+        EXPECT_TRUE(window->Running()) << window->Err();
+    } else {
+        EXPECT_EQ(window->Wait(), 1) << window->Err();
+        const std::string err = window->Err();
+        EXPECT_EQ(err.rfind("zakromnik: ", 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find("графический сеанс"), std::string::npos) << err;
+        EXPECT_NE(err.find("graphical session"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("xvfb-run -a ") + ZAK_WINDOW_PATH), std::string::npos) << err;
+    }
+    EXPECT_EQ(window->Out(), "");
+    EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, WindowWithoutScreen,
+    ::testing::Values(TScreenCase{"NoDisplayAtAll", {}, {}, false},
+                      TScreenCase{"X11WithoutDisplay", {}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+                      TScreenCase{"WaylandWithoutCompositor", {"-platform", "wayland"}, {}, false},
+                      TScreenCase{"BothWithoutEither", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, false},
+                      TScreenCase{"OffscreenByVariable", {}, {{"QT_QPA_PLATFORM", "offscreen:size=800x600"}}, true},
+                      TScreenCase{"ListEndingOffscreen", {}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, true},
+                      TScreenCase{"OptionOverVariable", {"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
+                      TScreenCase{"X11DisplayOption", {"-display", "DISPLAY"}, {{"LC_ALL", "C.UTF-8"}}, true},
+                      TScreenCase{"X11DisplayVariable", {}, {{"DISPLAY", "DISPLAY"}}, true}),
+    [](const ::testing::TestParamInfo<TScreenCase>& test) { return std::string(test.param.Name); });
+
 // ---- one window per folder -----------------------------------------------------
 
 // The second window on a folder shows its box and ends, having opened no
