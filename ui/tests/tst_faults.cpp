@@ -230,11 +230,6 @@ bool RerunAsNobody() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    // No cache folder can be made there: a save in a read-only folder then
-    // has nowhere to keep its copy before a rewrite in place, and is refused
-    // (the model's tests cover the rewrite in place itself).
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/nonexistent/cache"));
     QProcess child;
     child.setProcessEnvironment(environment);
     // The current folder may be one that only root can enter (a checkout in /root).
@@ -361,11 +356,22 @@ class TFaultsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void faultAtStartUp_data();
     void faultAtStartUp();
     void faultOnSave_data();
     void faultOnSave();
 };
+
+// For the rows as uid 65534 and as any other user alike: no cache folder
+// can be made, so a save in a read-only folder has nowhere to keep its
+// copy before a rewrite in place, and is refused (the model's tests cover
+// the rewrite in place itself); and no runtime folder, as root's is not
+// uid 65534's.
+void TFaultsTest::initTestCase() {
+    qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
+    qunsetenv("XDG_RUNTIME_DIR");
+}
 
 void TFaultsTest::faultAtStartUp_data() {
     QTest::addColumn<int>("fault");
