@@ -28,6 +28,10 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt-get-waiting.sh"
+if ! apt_get_allowed; then
+    echo "Missing packages; ask an administrator to install them: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing: ${missing[*]}" >&2
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2
