@@ -16,6 +16,7 @@
 #include "GoodsTable.h"
 #include "Guard.h"
 #include "ListBox.h"
+#include "ScreenFit.h"
 #include "StringGrid.h"
 
 namespace {
@@ -50,8 +51,7 @@ void TWindow::BuildControls() {
     setObjectName(QStringLiteral("Window"));
     setWindowTitle(QStringLiteral("Закромник"));
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16));
-    resize(kClientSize);
-    move(176, 221);
+    PlaceOnScreen(*this, QPoint(176, 221), kClientSize);
 
     Label1 = Named(new QLabel(QStringLiteral("Товары"), this), "Label1");
     StringGrid1 = Named(new TStringGrid(this), "StringGrid1");
