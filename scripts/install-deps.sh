@@ -16,9 +16,14 @@ packages=(
 # --run-only: what run.sh needs to build and start the window; with
 # --headless also Xvfb, for the xvfb-run that run.sh suggests when there
 # is no display (xvfb-run needs xauth, which xvfb only recommends).
+# --package: what the Debian package is made with, the same build and
+# dpkg-dev and file, with which CPack finds its dependencies.
+run_only=(build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
+  packages=("${run_only[@]}")
   [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
+elif [[ "${1:-}" == "--package" ]]; then
+  packages=("${run_only[@]}" dpkg-dev file)
 fi
 
 missing=()
