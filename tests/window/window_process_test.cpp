@@ -32,6 +32,7 @@
 
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
 
@@ -306,7 +307,7 @@ protected:
                                     const TEnvironment& environment, bool asNobody = false) {
         std::vector<std::string> command;
         if (asNobody) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        command.push_back(ZAK_WINDOW_PATH);
+        command.push_back(asNobody ? runnable::RunnableByAnyone(ZAK_WINDOW_PATH) : ZAK_WINDOW_PATH);
         command.insert(command.end(), arguments.begin(), arguments.end());
         return std::make_unique<TProcess>(command, folder, environment, NextLog());
     }

@@ -46,6 +46,7 @@
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -215,6 +216,10 @@ private:
 
 // ---- running as uid 65534 ---------------------------------------------------
 
+QString ProgramForNobody() {
+    return QString::fromStdString(runnable::RunnableByAnyone(QCoreApplication::applicationFilePath().toStdString()));
+}
+
 // As root: runs the current data row of the current test function again in
 // a child process as uid 65534 and checks that it passed there. Returns
 // true when the caller is to stop (a child ran the row, or could not).
@@ -235,9 +240,8 @@ bool RerunAsNobody() {
     // The current folder may be one that only root can enter (a checkout in /root).
     child.setWorkingDirectory(QStringLiteral("/tmp"));
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), target});
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid,
+                                            QStringLiteral("--clear-groups"), ProgramForNobody(), target});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     if (!finished) {

@@ -22,6 +22,7 @@
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -431,7 +432,8 @@ void TMainTest::failedSaveRefillsGrid() {
         child.start(
             QStringLiteral("setpriv"),
             {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
-             QCoreApplication::applicationFilePath(), QStringLiteral("failedSaveRefillsGrid")});
+             QString::fromStdString(runnable::RunnableByAnyone(QCoreApplication::applicationFilePath().toStdString())),
+             QStringLiteral("failedSaveRefillsGrid")});
         QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not finish");
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());

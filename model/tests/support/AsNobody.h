@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "RunnableByAnyone.h"
+
 namespace asnobody {
 
 inline constexpr const char* kChildMark = "ZAK_AS_NOBODY";
@@ -63,8 +65,8 @@ inline bool RerunAsNobody(const std::string& groups = "") {
     const std::string command =
         "cd /tmp && env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
         std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 " +
-        (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" + ThisProgram() +
-        "' '--gtest_filter=" + filter + "' 2>&1";
+        (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" +
+        runnable::RunnableByAnyone(ThisProgram()) + "' '--gtest_filter=" + filter + "' 2>&1";
     std::fflush(nullptr);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
