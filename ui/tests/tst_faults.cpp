@@ -235,6 +235,8 @@ bool RerunAsNobody() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    // The offscreen screen's file may be where only root can go; the rows need no particular screen.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess child;
     child.setProcessEnvironment(environment);
     // The current folder may be one that only root can enter (a checkout in /root).

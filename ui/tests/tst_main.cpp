@@ -426,8 +426,12 @@ void TMainTest::failedSaveRefillsGrid() {
         if (QLatin1String(QTest::currentDataTag()) != QLatin1String("delete")) return;
         const QString uid = qEnvironmentVariable("ZAK_NOBODY_UID", QStringLiteral("65534"));
         QProcess child;
-        // The current folder may be one that only root can enter (a checkout in /root).
+        // The current folder, and the offscreen screen's file, may be where only root can go (a checkout in
+        // /root); the rows need no particular screen.
         child.setWorkingDirectory(QStringLiteral("/tmp"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(
             QStringLiteral("setpriv"),
