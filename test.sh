@@ -10,4 +10,12 @@ jobs=${ZAK_JOBS:-$(nproc)}
 bash "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZAK_WERROR=ON "$@"
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 || status=$?
+# CTest names a skipped test only; what it said, such as "needs root: ...",
+# is in CTest's log.
+log=$build/Testing/Temporary/LastTest.log
+if [[ -f $log ]]; then
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^needs root: / { print "Skipped " name ": " $0 }' "$log"
+fi
+exit "$status"
