@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the register and starts it in the current folder, where it keeps
-# its goods.txt. Without a display it installs Xvfb and says how to start
-# the window on it.
+# Builds the window in the checkout's build-run/ (ZAK_BUILD_DIR chooses
+# another folder) and starts it in the current folder, where it keeps its
+# goods.txt. Without a display it installs Xvfb and says how to start the
+# window on it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${ZAK_BUILD_DIR:-$here/build-run}

@@ -18,6 +18,14 @@ apt_locked() {
     return 1
 }
 
+# Whether apt_get may run apt-get: as root, or through a sudo that lets
+# this user in (asking for the password once where there is a terminal).
+apt_get_allowed() {
+    [[ $(id -u) -eq 0 ]] && return 0
+    command -v sudo > /dev/null || return 1
+    if [[ -t 0 ]]; then sudo -v; else sudo -n true 2> /dev/null; fi
+}
+
 apt_get() {
     local sudo=() waited=0
     [[ $(id -u) -ne 0 ]] && sudo=(sudo)

@@ -20,10 +20,15 @@ packages=(
 # --run-only: what run.sh needs to build and start the window; with
 # --headless also Xvfb, for the xvfb-run that run.sh suggests when there
 # is no display (xvfb-run needs xauth, which xvfb only recommends).
+# --package: what the Debian package is made with, the same build and
+# dpkg-dev and file, with which CPack finds its dependencies.
+run_only=(build-essential cmake g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+  libzip-dev libtinyxml2-dev)
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(build-essential cmake g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-    libzip-dev libtinyxml2-dev)
+  packages=("${run_only[@]}")
   [[ "${2:-}" == "--headless" ]] && packages+=(xvfb xauth)
+elif [[ "${1:-}" == "--package" ]]; then
+  packages=("${run_only[@]}" dpkg-dev file)
 fi
 
 missing=()
@@ -33,6 +38,10 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt-get-waiting.sh"
+if ! apt_get_allowed; then
+    echo "Missing packages; ask an administrator to install them: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing: ${missing[*]}" >&2
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -17,6 +17,7 @@
 #include "GoodsTable.h"
 #include "Guard.h"
 #include "ListBox.h"
+#include "ScreenFit.h"
 #include "StringGrid.h"
 
 namespace {
@@ -61,8 +62,7 @@ void TWindow::BuildControls() {
     setObjectName(QStringLiteral("Window"));
     setWindowTitle(QStringLiteral("Закромник"));
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16));
-    resize(kClientSize);
-    move(176, 221);
+    PlaceOnScreen(*this, QPoint(176, 221), kClientSize);
 
     Label1 = Named(new QLabel(QStringLiteral("Товары"), this), "Label1");
     StringGrid1 = Named(new TStringGrid(this), "StringGrid1");

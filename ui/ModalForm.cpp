@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "Fonts.h"
+#include "ScreenFit.h"
 
 TModalForm::TModalForm(QWidget* owner, const char* name, const QString& caption, QRect screenGeometry,
                        int fontPixelHeight)
@@ -13,7 +14,7 @@ TModalForm::TModalForm(QWidget* owner, const char* name, const QString& caption,
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), fontPixelHeight));
     setFixedSize(screenGeometry.size());
-    move(screenGeometry.topLeft());
+    PlaceOnScreen(*this, screenGeometry.topLeft(), screenGeometry.size());
 }
 
 void TModalForm::reject() { done(mrCancel); }

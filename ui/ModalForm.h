@@ -15,8 +15,8 @@ public:
     static constexpr int mrOk = 1;
     static constexpr int mrCancel = 2;
 
-    // A fixed client size at the designed place on the screen, a caption bar with the close box only,
-    // and the designed font height.
+    // A fixed client size at the designed place on the screen (both fitted into a screen with less room),
+    // a caption bar with the close box only, and the designed font height.
     TModalForm(QWidget* owner, const char* name, const QString& caption, QRect screenGeometry, int fontPixelHeight);
 
     void reject() override;

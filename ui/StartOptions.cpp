@@ -67,7 +67,11 @@ TStartOptions ParseStartOptions(int argc, const char* const* argv) {
         }
         const std::string_view qtOption = argument.starts_with("--") ? argument.substr(1) : argument;
         if (IsListed(kQtOptionsAlone, qtOption) || IsJoinedQtOption(qtOption)) continue;
-        if (IsListed(kQtOptionsWithValue, qtOption) && ++i < argc) continue;
+        if (IsListed(kQtOptionsWithValue, qtOption) && ++i < argc) {
+            if (qtOption == "-platform") options.Platform = argv[i];
+            if (qtOption == "-display") options.Display = argv[i];
+            continue;
+        }
         options.Action = TStartAction::BadUsage;
         options.Problem = Problem(argument, qtOption);
         return options;

@@ -14,6 +14,9 @@ struct TStartOptions {
     bool DataHome = false;
     // For BadUsage: what was wrong, in words.
     std::string Problem;
+    // The values of Qt's -platform and -display, empty when not given: they tell whether there is a screen.
+    std::string Platform;
+    std::string Display;
 };
 
 TStartOptions ParseStartOptions(int argc, const char* const* argv);

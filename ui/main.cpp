@@ -10,6 +10,7 @@
 #include "DataHome.h"
 #include "EndSignals.h"
 #include "ErrorDisplay.h"
+#include "GraphicalSession.h"
 #include "Main.h"
 #include "QtTranslation.h"
 #include "RegisterLock.h"
@@ -42,6 +43,10 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     const TStartOptions options = ParseStartOptions(argc, argv);
     if (options.Action != TStartAction::Run) return AnswerWithoutWindow(options);
+    if (!GraphicalSessionFound(options)) {
+        std::fputs(NoGraphicalSessionLine(argv[0]).c_str(), stderr);
+        return 1;
+    }
     CatchEndSignals();
 
     QApplication application(argc, argv);

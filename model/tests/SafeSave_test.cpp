@@ -486,7 +486,7 @@ TEST_F(SafeSaveTest, AFileItsOwnerMayNotWriteIsLeftAsItIs) {
 // may write): neither the load nor a save follows it, and the file that it
 // leads to stays as it was.
 TEST_F(SafeSaveTest, ALinkOfAnotherUserIsNotFollowed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link away";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: to give a link away";
     WriteBytes(PathOf("victim"), "precious\r\n");
     ASSERT_EQ(::symlink("victim", Goods().c_str()), 0);
     ASSERT_EQ(::lchown(Goods().c_str(), 65534, 65534), 0);
@@ -577,6 +577,8 @@ std::string AclOf(const std::string& path) {
 // the kept copy the group, the mode and the ACL. The group's own entry
 // stays empty: its bits are the ACL's mask, never more.
 TEST_F(SafeSaveTest, AMemberOfTheGroupKeepsGroupModeAclAndAttributes) {
+    if (::geteuid() != 0 && !asnobody::InGroup(100))
+        GTEST_SKIP() << "needs root: to run as a member of the group users (100), which this user is not";
     if (asnobody::RerunAsNobody("100")) return;
     WriteBytes(Goods(), "old\r\n");
     ASSERT_EQ(::chown(Goods().c_str(), static_cast<uid_t>(-1), 100), 0);
@@ -607,7 +609,7 @@ TEST_F(SafeSaveTest, AMemberOfTheGroupKeepsGroupModeAclAndAttributes) {
 
 // A copy that root keeps of a user's file is the user's, as the file is.
 TEST_F(SafeSaveTest, ACopyRootKeepsBelongsToTheFilesOwner) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: to give a file away";
     WriteBytes(Goods(), "old\r\n");
     ASSERT_EQ(::chown(Goods().c_str(), 65534, 100), 0);
     ASSERT_EQ(::chmod(Goods().c_str(), 0640), 0);

@@ -768,7 +768,7 @@ TEST_F(TextFileTest, NewFileGetsTheUmaskDefault) {
 }
 
 TEST_F(TextFileTest, SaveAsRootKeepsTheOwner) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: to give a file away";
     WriteBytes(Goods(), "old\r\n");
     ASSERT_EQ(::chown(Goods().c_str(), 65534, 65534), 0);
     EXPECT_EQ(SaveGoods("new\r\n"), 0);

@@ -26,6 +26,7 @@
 #include "TextFile.h"
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
 
@@ -98,7 +99,7 @@ protected:
         if (!shellLimits.empty()) {
             command.insert(command.end(), {"/bin/sh", "-c", shellLimits + " && exec \"$0\" \"$@\""});
         }
-        command.push_back(ZAK_CHECK_PATH);
+        command.push_back(asNobody && ::geteuid() == 0 ? runnable::RunnableByAnyone(ZAK_CHECK_PATH) : ZAK_CHECK_PATH);
         command.insert(command.end(), arguments.begin(), arguments.end());
         const std::string outPath = stdoutPath.empty() ? FScratch + "/stdout" : stdoutPath;
         const std::string errPath = FScratch + "/stderr";

@@ -11,12 +11,12 @@
 #
 #     tests/package/launch-entry.sh path/to/zakromnik.desktop
 #
-# Runs on the display in DISPLAY (xvfb-run gives one). Needs xdotool and
+# Runs on the display in DISPLAY (check-installed.sh starts one). Needs xdotool and
 # iconv. Exits non-zero at the first failure; every wait has a limit.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ -z "${DISPLAY:-}" ]; then
-    echo "usage: xvfb-run -a $0 path/to/zakromnik.desktop" >&2
+    echo "usage: DISPLAY=:N $0 path/to/zakromnik.desktop" >&2
     exit 2
 fi
 entry=$1

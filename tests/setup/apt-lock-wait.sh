@@ -6,8 +6,13 @@
 #
 #     tests/setup/apt-lock-wait.sh
 #
-# Needs root (the lock file is root's) and python3.
+# Needs root (the lock file is root's) and python3; run by another user
+# it says so and exits with 77, which CTest counts as skipped.
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root: the package lock it holds is root's file"
+    exit 77
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/apt-get-waiting.sh"
 work=$(mktemp -d)
 holder=""

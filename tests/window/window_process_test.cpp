@@ -34,6 +34,7 @@
 
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
 
@@ -234,22 +235,43 @@ bool HoldsLock(TProcess& process, const std::string& path) {
     return false;
 }
 
-// The tests' X server, started on first use and ended with the program.
+// The tests' X server, started on first use and ended with the program. It
+// takes the first display number from :100 up, away from the low numbers
+// of the user's own sessions, that no server has locked (/tmp/.XN-lock);
+// on a number that another server holds all the same (started with
+// -displayfd, which locks none) Xvfb fails at once, leaving that server as
+// it was, and the next number is tried.
 struct TXServer {
     TXServer() {
-        WaitFor([this] { return Server.Out().find('\n') != std::string::npos; });
+        for (int number = 100; number < 200 && !Server; ++number) {
+            const std::string name = std::to_string(number);
+            if (::access(("/tmp/.X" + name + "-lock").c_str(), F_OK) == 0) continue;
+            auto server = std::make_unique<TProcess>(
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + name, "-displayfd", "1", "-nolisten", "tcp"}, Logs,
+                TEnvironment(), Logs + "/xvfb");
+            WaitFor([&] { return Ready(*server) || !server->Running(); });
+            if (Ready(*server)) {
+                Server = std::move(server);
+                Number = name;
+            }
+        }
     }
-    ~TXServer() { scratch::RemoveFolder(Logs); }
+    // Ended with SIGTERM, on which Xvfb removes its socket file.
+    ~TXServer() {
+        if (Server) Server->Kill(SIGTERM);
+        scratch::RemoveFolder(Logs);
+    }
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
 
-    std::string Display() const {
-        const std::string out = Server.Out();
-        return std::string(":").append(out, 0, out.find('\n'));
-    }
+    std::string Display() const { return ":" + Number; }
+
+private:
+    static bool Ready(const TProcess& server) { return server.Out().find('\n') != std::string::npos; }
 
     std::string Logs = scratch::MakeFolder("zakromnik-window-xvfb");
-    TProcess Server{{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, Logs, TEnvironment(), Logs + "/xvfb"};
+    std::unique_ptr<TProcess> Server;
+    std::string Number;
 };
 
 std::string TestDisplay() {
@@ -257,9 +279,15 @@ std::string TestDisplay() {
     return server.Display();
 }
 
-// A window on the tests' X server.
+// A window on the tests' X server. In a UTF-8 locale whatever the caller's (a root shell often has none):
+// in the C locale Qt writes the captions' old X property (WM_NAME), by which xdotool finds the windows, as
+// bytes that are no Cyrillic.
 TEnvironment WindowEnvironment() {
-    return TEnvironment().Set("QT_QPA_PLATFORM", "xcb").Set("DISPLAY", TestDisplay()).Unset("WAYLAND_DISPLAY");
+    return TEnvironment()
+        .Set("QT_QPA_PLATFORM", "xcb")
+        .Set("DISPLAY", TestDisplay())
+        .Unset("WAYLAND_DISPLAY")
+        .Set("LC_ALL", "C.UTF-8");
 }
 
 // xdotool on the tests' X server; what it printed.
@@ -326,7 +354,7 @@ protected:
                                     const TEnvironment& environment, bool asNobody = false) {
         std::vector<std::string> command;
         if (asNobody) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        command.push_back(ZAK_WINDOW_PATH);
+        command.push_back(asNobody ? runnable::RunnableByAnyone(ZAK_WINDOW_PATH) : ZAK_WINDOW_PATH);
         command.insert(command.end(), arguments.begin(), arguments.end());
         return std::make_unique<TProcess>(command, folder, environment, NextLog());
     }
@@ -404,6 +432,60 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowQtOptions,
                                                                     "offscreen", "-qwindowgeometry", "400x300"}),
                          test_names::ArgumentsName);
 
+// Without a screen for any platform that Qt would try, the window says so
+// in one line, with the command that starts it under xvfb-run, and exits
+// with 1 before Qt would abort; Qt's options and QT_QPA_PLATFORM keep
+// their meaning. XDG_RUNTIME_DIR is an empty folder, without the usual
+// socket of a Wayland compositor.
+struct TScreenCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::map<std::string, std::string> Variables;
+    bool Starts;
+};
+
+class WindowWithoutScreen : public WindowProcess, public ::testing::WithParamInterface<TScreenCase> {};
+
+TEST_P(WindowWithoutScreen, SaysSoInOneLineOrStarts) {
+    WriteBytes(FFolder + "/goods.txt", kGoods);
+    const std::string runtime = FRoot + "/runtime";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    TEnvironment environment = WithoutDisplay().Set("XDG_RUNTIME_DIR", runtime);
+    for (const auto& [name, value] : GetParam().Variables)
+        environment.Set(name, value == "DISPLAY" ? TestDisplay() : value);
+    std::vector<std::string> arguments = GetParam().Arguments;
+    for (std::string& argument : arguments)
+        if (argument == "DISPLAY") argument = TestDisplay();
+    const auto window = Start(arguments, FFolder, environment);
+    if (GetParam().Starts) {
+        EXPECT_TRUE(WaitFor([&] { return LockedElsewhere(FFolder); })) << window->Err();
+        EXPECT_TRUE(window->Running()) << window->Err();
+    } else {
+        EXPECT_EQ(window->Wait(), 1) << window->Err();
+        const std::string err = window->Err();
+        EXPECT_EQ(err.rfind("zakromnik: ", 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find("графический сеанс"), std::string::npos) << err;
+        EXPECT_NE(err.find("graphical session"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("xvfb-run -a ") + ZAK_WINDOW_PATH), std::string::npos) << err;
+    }
+    EXPECT_EQ(window->Out(), "");
+    EXPECT_EQ(ReadBytes(FFolder + "/goods.txt"), kGoods);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, WindowWithoutScreen,
+    ::testing::Values(TScreenCase{"NoDisplayAtAll", {}, {}, false},
+                      TScreenCase{"X11WithoutDisplay", {}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+                      TScreenCase{"WaylandWithoutCompositor", {"-platform", "wayland"}, {}, false},
+                      TScreenCase{"BothWithoutEither", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, false},
+                      TScreenCase{"OffscreenByVariable", {}, {{"QT_QPA_PLATFORM", "offscreen:size=800x600"}}, true},
+                      TScreenCase{"ListEndingOffscreen", {}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, true},
+                      TScreenCase{"OptionOverVariable", {"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
+                      TScreenCase{"X11DisplayOption", {"-display", "DISPLAY"}, {{"LC_ALL", "C.UTF-8"}}, true},
+                      TScreenCase{"X11DisplayVariable", {}, {{"DISPLAY", "DISPLAY"}}, true}),
+    [](const ::testing::TestParamInfo<TScreenCase>& test) { return std::string(test.param.Name); });
+
 // ---- one window per folder -----------------------------------------------------
 
 // The second window on a folder shows its box and ends, having opened no
@@ -415,7 +497,7 @@ TEST_P(SecondWindow, EndsWithTheBoxAndTouchesNothing) {
     const bool asNobody = GetParam();
     WriteBytes(FFolder + "/goods.txt", kGoods);
     if (asNobody) {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the windows as another user";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: to run the windows as another user";
         ASSERT_EQ(::chmod(FFolder.c_str(), 0555), 0);
     }
     TOpenWatch watch(FFolder + "/goods.txt");

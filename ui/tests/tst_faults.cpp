@@ -46,6 +46,7 @@
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -215,6 +216,10 @@ private:
 
 // ---- running as uid 65534 ---------------------------------------------------
 
+QString ProgramForNobody() {
+    return QString::fromStdString(runnable::RunnableByAnyone(QCoreApplication::applicationFilePath().toStdString()));
+}
+
 // As root: runs the current data row of the current test function again in
 // a child process as uid 65534 and checks that it passed there. Returns
 // true when the caller is to stop (a child ran the row, or could not).
@@ -235,12 +240,15 @@ bool RerunAsNobody() {
     // no copy there (a save in a read-only folder rewrites the file in place,
     // which the model's tests cover, and is no fault).
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/nonexistent/cache"));
+    // The offscreen screen's file may be where only root can go; the rows need no particular screen.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess child;
     child.setProcessEnvironment(environment);
+    // The current folder may be one that only root can enter (a checkout in /root).
+    child.setWorkingDirectory(QStringLiteral("/tmp"));
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), target});
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid,
+                                            QStringLiteral("--clear-groups"), ProgramForNobody(), target});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     if (!finished) {
@@ -359,11 +367,22 @@ class TFaultsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void faultAtStartUp_data();
     void faultAtStartUp();
     void faultOnSave_data();
     void faultOnSave();
 };
+
+// For the rows as uid 65534 and as any other user alike: no cache folder
+// can be made, so a save in a read-only folder has nowhere to keep its
+// copy before a rewrite in place, and is refused (the model's tests cover
+// the rewrite in place itself); and no runtime folder, as root's is not
+// uid 65534's.
+void TFaultsTest::initTestCase() {
+    qputenv("XDG_CACHE_HOME", "/nonexistent/cache");
+    qunsetenv("XDG_RUNTIME_DIR");
+}
 
 void TFaultsTest::faultAtStartUp_data() {
     QTest::addColumn<int>("fault");

@@ -22,6 +22,7 @@
 #include "StringGrid.h"
 #include "WindowState.h"
 #include "WindowTexts.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -464,11 +465,18 @@ void TMainTest::failedSaveRefillsGrid() {
         if (QLatin1String(QTest::currentDataTag()) != QLatin1String("delete")) return;
         const QString uid = qEnvironmentVariable("ZAK_NOBODY_UID", QStringLiteral("65534"));
         QProcess child;
+        // The current folder, and the offscreen screen's file, may be where only root can go (a checkout in
+        // /root); the rows need no particular screen.
+        child.setWorkingDirectory(QStringLiteral("/tmp"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(
             QStringLiteral("setpriv"),
             {QStringLiteral("--reuid=") + uid, QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups"),
-             QCoreApplication::applicationFilePath(), QStringLiteral("failedSaveRefillsGrid")});
+             QString::fromStdString(runnable::RunnableByAnyone(QCoreApplication::applicationFilePath().toStdString())),
+             QStringLiteral("failedSaveRefillsGrid")});
         QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not finish");
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());

@@ -16,17 +16,23 @@
 // returns true. Otherwise (not root, or already the child) it returns false
 // and the test goes on. The fixture runs in the child as well, so whatever
 // it creates there belongs to uid 65534; the child gets TMPDIR=/tmp, so a
-// fixture should make its folders under TMPDIR (or /tmp when unset).
+// fixture should make its folders under TMPDIR (or /tmp when unset). The
+// child starts in /tmp too: the current folder may be one that only root
+// can enter (a checkout in /root).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "RunnableByAnyone.h"
 
 namespace asnobody {
 
@@ -36,6 +42,14 @@ inline std::string ThisProgram() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Whether this process is in the group, as its own or a supplementary one.
+inline bool InGroup(gid_t group) {
+    if (::getegid() == group) return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
 // groups: the supplementary groups of the child ("100,200"), none when empty.
@@ -49,10 +63,10 @@ inline bool RerunAsNobody(const std::string& groups = "") {
     const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
     // The child must not write the parent's report or run another shard.
     const std::string command =
-        "env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
+        "cd /tmp && env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
         std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 " +
-        (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" + ThisProgram() +
-        "' '--gtest_filter=" + filter + "' 2>&1";
+        (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" +
+        runnable::RunnableByAnyone(ThisProgram()) + "' '--gtest_filter=" + filter + "' 2>&1";
     std::fflush(nullptr);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
