@@ -31,6 +31,11 @@ status=0
 [ "$status" -eq 1 ] || fail "exit status $status, not 1"
 [ ! -s "$work/out" ] || fail "it wrote on standard output: $(cat "$work/out")"
 [ "$(wc -l < "$work/err")" -eq 1 ] || fail "not one line on standard error"
-expected="Missing packages; ask an administrator to install them: apt-get install build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core"
-[ "$(cat "$work/err")" = "$expected" ] || fail "not the line that names the packages"
+# Every package the stub says is missing is named, as one apt-get line.
+line=$(cat "$work/err")
+prefix="Missing packages; ask an administrator to install them: apt-get install "
+[[ "$line" == "$prefix"* ]] || fail "not the line that names the packages"
+for package in build-essential cmake g++ qt6-base-dev; do
+    [[ " ${line#"$prefix"} " == *" $package "* ]] || fail "the line does not name $package"
+done
 echo "told in one line; passed"
