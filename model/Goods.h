@@ -7,25 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "BulkStorage.h"
 #include "Good.h"
-
-class TTextFile;
-
-// The goods of a register, one after another in one block.
-using TGoodsStorage = std::vector<TGood, TBulkAllocator<TGood>>;
+#include "GoodsFile.h"
+#include "GoodsStorage.h"
 
 using TStringArray = std::vector<std::string>;
 
 // True when some element of A equals S byte for byte.
 bool InArray(std::string_view S, const TStringArray& A);
-
-// Where a load that failed at a record stopped.
-struct TLoadFailure {
-    std::int32_t Record = 0;     // 1-based number of the failing record
-    std::int64_t FirstLine = 0;  // line of the file where it starts
-    std::int64_t LastLine = 0;   // last line its reads reached
-};
 
 class TGoods {
 public:
@@ -51,12 +40,12 @@ public:
     // raises "Индекс выходит за пределы массива!" and changes nothing.
     void Delete(std::int32_t i);
 
-    // Appends the goods of the file; rewrites the file with all goods.
-    // A load that fails once the file is open asks the file to keep its
-    // unread content aside at the next save (TTextFile::PreserveOnNextRewrite),
-    // and so does a whole load of a file in UTF-8 (see LoadedUtf8).
-    void LoadFromFile(TTextFile& file);
-    void SaveToFile(TTextFile& file) const;
+    // Appends the goods of the file; rewrites the file with all goods. The
+    // format and the file's own rules are the file's (GoodsFile.h).
+    void LoadFromFile(TRegisterFile& file) { file.LoadInto(FItems, FLastRead); }
+    void SaveToFile(TRegisterFile& file) const { file.SaveFrom(FItems); }
+    // The goods in position order, as the format writes them.
+    const TGoodsStorage& Items() const noexcept { return FItems; }
 
     // Orders the goods by country exactly as the register's exchange sort
     // does, ties included, in O(n log n), and stores them in that order.
@@ -65,18 +54,15 @@ public:
     TStringArray GetCountries() const;
 
     // Set by a LoadFromFile that failed at a record; Record is 0 otherwise.
-    const TLoadFailure& LastLoadFailure() const noexcept { return FLoadFailure; }
+    const TLoadFailure& LastLoadFailure() const noexcept { return FLastRead.Failure; }
     // Whether the names and countries that the last LoadFromFile read, up
     // to the record that failed if one did, are UTF-8 (Utf8Text.h).
-    bool LoadedUtf8() const noexcept { return FLoadedUtf8; }
+    bool LoadedUtf8() const noexcept { return FLastRead.Utf8; }
 
 private:
-    void ReserveFor(const TTextFile& file);
-
     // The index in FItems of position i, or "Индекс выходит за пределы массива!".
     std::size_t IndexOf(std::int32_t i) const;
 
     TGoodsStorage FItems;  // position i at FItems[i - 1]
-    TLoadFailure FLoadFailure;
-    bool FLoadedUtf8 = false;
+    TGoodsRead FLastRead;
 };

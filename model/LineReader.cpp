@@ -1,8 +1,9 @@
 #include "LineReader.h"
 
+#include "Errors.h"
 #include "FileSys.h"
+#include "Good.h"
 #include "Journal.h"
-#include "TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -213,6 +214,12 @@ bool TLineReader::Refill() {
 }
 
 bool TLineReader::AtEnd() { return !Fill(); }
+
+void TLineReader::RaiseRecorded() {
+    const int code = FCode;
+    FCode = 0;
+    throw EInOutError(code);
+}
 
 bool TLineReader::EndedBeforeMoreBytes() {
     if (!FMetEndMark || FPos < FEnd) return false;

@@ -27,13 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "Good.h"
-
-// The most of a line's text that ReadLine keeps: one byte more than the
-// longest name. A longer text is given as its first kLineTextKept - 1 bytes
-// and one of its later bytes that is no blank, so that a reader of names
-// still sees that it is too long, however long it is.
-inline constexpr std::size_t kLineTextKept = kMaxNameLength + 1;
+// The most of a line's text that ReadLine keeps (the goods file's format
+// sets it: one byte more than the longest name). A longer text is given as
+// its first kLineTextKept - 1 bytes and one of its later bytes that is no
+// blank, so that a reader of names still sees that it is too long.
+inline constexpr std::size_t kLineTextKept = 33;
 
 class TLineReader {
 public:
@@ -56,6 +54,11 @@ public:
     std::uint64_t Checksum() const noexcept { return FChecksum.Value(); }
 
     bool AtEnd();
+    // Raises the recorded error code as EInOutError, and clears it. Inline:
+    // the goods file's format checks after every read.
+    void Check() {
+        if (FCode != 0) RaiseRecorded();
+    }
     // Whether everything up to a byte 26 that ended the data has been read
     // and the file goes on after it with other bytes than byte 26 and than
     // a rewrite in place under way (Journal.h): the data then did not hold
@@ -87,6 +90,7 @@ private:
     // Makes at least one unread byte available; false at the end of the data.
     bool Fill() { return FPos < FEnd || Refill(); }
     bool Refill();
+    [[noreturn]] void RaiseRecorded();
     TAfterEndMark ReadAfterEndMark();
     void PassLineEnd();
     void PassToLineEnd();

@@ -28,12 +28,9 @@ struct TTextFile::TImpl {
 
     TLineReader FReader;
 
-    // Writing: FOut[0, FOutSize) waits to be handed to the save, in blocks
-    // of kWriteBlockSize; FBrokenCode, once set, tells that the new content
-    // can no longer be trusted.
+    // Writing: FBrokenCode, once set, tells that the new content can no
+    // longer be trusted.
     TSafeSave FSave;
-    std::vector<char> FOut;
-    std::size_t FOutSize = 0;
     int FBrokenCode = 0;
 
     explicit TImpl(int& code) : FCode(code), FReader(code) {}
@@ -55,8 +52,6 @@ struct TTextFile::TImpl {
             FReader.Close();
         }
         FMode = TMode::Closed;
-        FOut = {};
-        FOutSize = 0;
     }
 
     // ---- reading
@@ -146,22 +141,11 @@ struct TTextFile::TImpl {
         FBrokenCode = 0;
     }
 
-    char* WriteRoom(std::size_t most) {
-        if (!OpenFor(TMode::Writing)) return nullptr;
-        if (FOut.size() < FOutSize + most) FOut.resize(std::max(FOutSize + most, 2 * kWriteBlockSize));
-        return FOut.data() + FOutSize;
-    }
-
-    void Written(const char* end) {
-        FOutSize = static_cast<std::size_t>(end - FOut.data());
-        if (FOutSize >= kWriteBlockSize) WriteOut();
-    }
-
     // A failed write spoils the new content for good, even when the caller
     // takes the code away with IOResult: Close will then abandon it.
-    void WriteOut() {
-        const int error = FOutSize == 0 ? 0 : FSave.Write(FOut.data(), FOutSize);
-        FOutSize = 0;
+    void Write(std::string_view bytes) {
+        if (!OpenFor(TMode::Writing) || bytes.empty()) return;
+        const int error = FSave.Write(bytes.data(), bytes.size());
         if (error == 0) return;
         if (FBrokenCode == 0) FBrokenCode = ErrorCodeOf(error, TOpening::ForWriting);
         Record(FBrokenCode);
@@ -171,7 +155,6 @@ struct TTextFile::TImpl {
     // rename any failure leaves the bound file as it was.
     void Close() {
         if (FMode == TMode::Writing && !Pending()) {
-            if (FBrokenCode == 0) WriteOut();
             Record(FBrokenCode);
             if (!Pending()) {
                 const int error = FSave.Commit();
@@ -236,16 +219,70 @@ void TTextFile::ReadIntLn(std::int32_t& value) {
     if (!FImpl->Pending()) FImpl->FReader.SkipLine();
 }
 
-char* TTextFile::WriteRoom(std::size_t most, std::size_t& untilHandOn) {
-    char* const room = FImpl->WriteRoom(most);
-    untilHandOn = kWriteBlockSize - std::min(FImpl->FOutSize, kWriteBlockSize);
-    return room;
-}
-void TTextFile::Written(const char* end) { FImpl->Written(end); }
+void TTextFile::Write(std::string_view bytes) { FImpl->Write(bytes); }
 
 std::int64_t TTextFile::LineNumber() const noexcept { return FImpl->FReader.LineNumber(); }
 std::int64_t TTextFile::LastLineReached() const noexcept { return FImpl->FReader.LastLineReached(); }
 
 void TTextFile::PreserveOnNextRewrite() noexcept { FImpl->FPreserve = true; }
+
+void TTextFile::LoadInto(TGoodsStorage& goods, TGoodsRead& read) {
+    read = TGoodsRead{};
+    try {
+        Reset();
+        CheckIO(*this);
+        ReadGoods(FImpl->FReader, goods, read);
+        Eof();  // the checks at the end of the data
+        CheckIO(*this);
+        Close();
+        CheckIO(*this);
+        if (read.Utf8) PreserveOnNextRewrite();
+    } catch (...) {
+        // The collection lacks some or all of what the file holds, and the
+        // next save would replace it: that save first keeps the file as it
+        // is now. A missing file leaves nothing to keep. A file that exists
+        // but could not even be opened is kept too, so a save that cannot
+        // read it fails rather than overwrite a register nobody has read.
+        PreserveOnNextRewrite();
+        // Let go of the file; the error being raised is the one to report.
+        IOResult();
+        Close();
+        IOResult();
+        throw;
+    }
+}
+
+namespace {
+
+// The text file open for writing as the format's sink.
+class TWritingFile final : public TByteSink {
+public:
+    explicit TWritingFile(TTextFile& file) : FFile(file) {}
+    void Put(std::string_view bytes) override {
+        FFile.Write(bytes);
+        CheckIO(FFile);
+    }
+
+private:
+    TTextFile& FFile;
+};
+
+}  // namespace
+
+void TTextFile::SaveFrom(const TGoodsStorage& goods) {
+    Rewrite();
+    CheckIO(*this);
+    try {
+        TWritingFile sink(*this);
+        WriteGoods(goods, sink);
+    } catch (...) {
+        // The new content is incomplete: it is thrown away at once, with
+        // its descriptor, and the bound file keeps what it held.
+        Discard();
+        throw;
+    }
+    Close();
+    CheckIO(*this);
+}
 
 void RaiseInOutError(int code) { throw EInOutError(code); }

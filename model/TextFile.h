@@ -11,20 +11,14 @@
 // is kept aside first, as PreserveOnNextRewrite keeps it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "LineReader.h"
+#include "GoodsFile.h"
 
-// The size of the blocks in which written text is handed on to the system:
-// the text file, the goods' record batches and the check tool's output all
-// use this one figure.
-inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
-
-class TTextFile {
+class TTextFile final : public TRegisterFile {
 public:
     TTextFile();
     ~TTextFile();
@@ -66,12 +60,8 @@ public:
     // The number reader, then past the line end.
     void ReadIntLn(std::int32_t& value);
 
-    // Room for at most most bytes, filled in place and then taken by
-    // Written(end of the filled bytes); nullptr, with the code recorded, when
-    // nothing can be written. untilHandOn tells how many bytes may be filled
-    // before what is buffered is handed on to the system.
-    char* WriteRoom(std::size_t most, std::size_t& untilHandOn);
-    void Written(const char* end);
+    // After Rewrite, hands the bytes to the system at once.
+    void Write(std::string_view bytes);
 
     // The recorded error code (0 for none); reading it clears it.
     int IOResult() noexcept {
@@ -89,6 +79,13 @@ public:
     // name beside it (goods.txt.bak, goods.txt.bak.1, ...) before anything
     // replaces it. Used after a load that did not read the whole file.
     void PreserveOnNextRewrite() noexcept;
+
+    // The whole register in the goods file's format (GoodsFile.h). A load
+    // that fails once the file is open asks the file to keep its unread
+    // content aside at the next save (PreserveOnNextRewrite), and so does a
+    // whole load of a file in UTF-8.
+    void LoadInto(TGoodsStorage& goods, TGoodsRead& read) override;
+    void SaveFrom(const TGoodsStorage& goods) override;
 
 private:
     int FCode = 0;

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "Cp1251.h"
-#include "Goods.h"
 #include "Spreadsheets.h"
 
 namespace {
@@ -50,20 +49,20 @@ constexpr std::string_view kContentEnd = "</table:table></office:spreadsheet></o
 constexpr double kCharacterWidthCm = 0.26;
 constexpr double kColumnMarginCm = 0.3;
 
-constexpr std::int32_t kRowsAtATime = 1000;
+constexpr std::size_t kRowsAtATime = 1000;
 
 // The fastest deflate: the default takes six times as long for a third less.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
 // The styles of the columns, each as wide as its longest text, the
 // caption's included, needs; no quantity has more digits than its caption.
-std::string ColumnStyles(const TGoods& goods) {
+std::string ColumnStyles(const TGoodsStorage& goods) {
     std::array<std::size_t, 3> longest{};
     for (std::size_t column = 0; column < longest.size(); ++column)
         longest[column] = cp1251::FromUtf8(kColumnCaptions[column]).size();
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        longest[0] = std::max(longest[0], goods.Get(i).Name().size());
-        longest[1] = std::max(longest[1], goods.Get(i).Country().size());
+    for (const TGood& good : goods) {
+        longest[0] = std::max(longest[0], good.Name().size());
+        longest[1] = std::max(longest[1], good.Country().size());
     }
     std::string styles;
     for (std::size_t column = 0; column < longest.size(); ++column) {
@@ -122,8 +121,8 @@ void PrintRow(tinyxml2::XMLPrinter& xml, const std::array<std::string, 3>& cells
 // The sheet's document, made as libzip reads it. An exception in the making
 // is kept, to be raised again once libzip has given up.
 struct TContent {
-    const TGoods& Goods;
-    std::int32_t Next = 0;  // the next good's row; 0 before the document's start
+    const TGoodsStorage& Goods;
+    std::size_t Next = 0;   // the next good's row; 0 before the document's start
     std::string Pending{};  // made and not yet read from Taken on
     std::size_t Taken = 0;
     std::exception_ptr Failure{};
@@ -138,20 +137,20 @@ struct TContent {
                 {std::string(kColumnCaptions[0]), std::string(kColumnCaptions[1]), std::string(kColumnCaptions[2])},
                 "bold");
         }
-        for (const std::int32_t last = std::min(Goods.Count(), Next + kRowsAtATime); Next < last;) {
-            const TGood& good = Goods.Get(++Next);
+        for (const std::size_t last = std::min(Goods.size(), Next + kRowsAtATime); Next < last;) {
+            const TGood& good = Goods[Next++];
             PrintRow(xml,
                      {cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity())},
                      nullptr);
         }
         Pending.append(xml.CStr());
-        if (Next == Goods.Count()) Pending.append(kContentEnd), Next = Goods.Count() + 1;
+        if (Next == Goods.size()) Pending.append(kContentEnd), Next = Goods.size() + 1;
     }
 
     // The document's next bytes, at most size of them; 0 at its end.
     std::size_t Read(char* to, std::size_t size) {
         if (Pending.size() - Taken < size) Pending.erase(0, Taken), Taken = 0;
-        while (Pending.size() < size && Next <= Goods.Count()) MakeMore();
+        while (Pending.size() < size && Next <= Goods.size()) MakeMore();
         const std::size_t taken = std::min(size, Pending.size() - Taken);
         std::copy_n(Pending.data() + Taken, taken, to);
         Taken += taken;
@@ -195,7 +194,7 @@ void Add(zip_t* archive, const char* name, zip_source_t* source, zip_int32_t met
 
 }  // namespace
 
-bool WriteOds(const TGoods& goods, const TByteSink& sink) {
+void WriteOds(const TGoodsStorage& goods, TByteSink& sink) {
     // The archive is made in memory, then handed to the sink.
     const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> made(
         zip_source_buffer_create(nullptr, 0, 0, nullptr), zip_source_free);
@@ -221,11 +220,9 @@ bool WriteOds(const TGoods& goods, const TByteSink& sink) {
 
     if (zip_source_open(made.get()) < 0) throw std::runtime_error("cannot read the spreadsheet made");
     std::string block(std::size_t{64} << 10, '\0');
-    bool written = true;
-    for (zip_int64_t got; written && (got = zip_source_read(made.get(), block.data(), block.size())) != 0;) {
+    for (zip_int64_t got; (got = zip_source_read(made.get(), block.data(), block.size())) != 0;) {
         if (got < 0) throw std::runtime_error("cannot read the spreadsheet made");
-        written = sink(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        sink.Put(std::string_view(block.data(), static_cast<std::size_t>(got)));
     }
     zip_source_close(made.get());
-    return written;
 }

@@ -4,13 +4,9 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string_view>
 
-class TGoods;
-
-// Takes the output's next bytes; false when they could not be written, and the writer then stops and returns false.
-using TByteSink = std::function<bool(std::string_view bytes)>;
+#include "GoodsFile.h"
 
 // The captions of the window's grid, in its column order.
 inline constexpr std::array<std::string_view, 3> kColumnCaptions = {"Наименование", "Страна-импортёр", "Количество"};
@@ -18,9 +14,9 @@ inline constexpr std::array<std::string_view, 3> kColumnCaptions = {"Наиме�
 // CSV as RFC 4180 has it: fields separated by commas, records ended by
 // CR LF, a field holding a comma, a quote, CR or LF put in quotes with its
 // quotes doubled; quantities as plain integers.
-bool WriteCsv(const TGoods& goods, const TByteSink& sink);
+void WriteCsv(const TGoodsStorage& goods, TByteSink& sink);
 
 // An OpenDocument spreadsheet (.ods) with one sheet, "Товары": the header
 // row bold, quantities as numbers, each column wide enough for its longest
 // text. Raises std::runtime_error when the zip or XML library fails.
-bool WriteOds(const TGoods& goods, const TByteSink& sink);
+void WriteOds(const TGoodsStorage& goods, TByteSink& sink);

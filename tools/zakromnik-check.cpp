@@ -130,20 +130,34 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
 
 bool WriteOut(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
 
-// Writes the records in the bytes SaveToFile writes, batched as it batches
-// them, to standard output; with utf8, each batch is turned into UTF-8 on its
-// way out.
-bool WriteRecords(const TGoods& goods, bool utf8) {
-    std::vector<char> block(kWriteBlockSize + kRecordRoom);
-    bool written = true;
-    std::int32_t next = 1;
-    while (next <= goods.Count()) {
-        const char* const end = FormatRecords(goods, next, block.data(), kWriteBlockSize);
-        const std::string_view bytes(block.data(), static_cast<std::size_t>(end - block.data()));
-        written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
+// Where the goods go: standard output, or the file at path, opened at the
+// first bytes so that OUT.ods is made, or emptied, only once the spreadsheet
+// is whole. With toUtf8 the bytes are turned into UTF-8 on their way out.
+// Once a write fails, the rest is dropped.
+class TOutput final : public TByteSink {
+public:
+    TOutput(std::string path, bool toUtf8) : FPath(std::move(path)), FToUtf8(toUtf8) {}
+
+    void Put(std::string_view bytes) override {
+        if (FFile == nullptr && FWritten) FFile = FPath.empty() ? stdout : std::fopen(FPath.c_str(), "wb");
+        const std::string utf8 = FToUtf8 ? cp1251::ToUtf8(bytes) : std::string();
+        if (FToUtf8) bytes = utf8;
+        FWritten = FWritten && FFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), FFile) == bytes.size();
     }
-    return written;
-}
+
+    // Whether every byte is written out; closes the file it opened.
+    bool Finish() {
+        if (FFile == nullptr) return FWritten;
+        const bool flushed = FFile == stdout ? std::fflush(stdout) == 0 : std::fclose(FFile) == 0;
+        return flushed && FWritten;
+    }
+
+private:
+    std::string FPath;
+    bool FToUtf8;
+    std::FILE* FFile = nullptr;
+    bool FWritten = true;
+};
 
 // A load that failed with an input/output error before it began a record
 // or kept a good has read nothing: the file could not be opened.
@@ -193,24 +207,19 @@ void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods) {
 }
 
 // The goods in the form the options ask for; false when they could not be
-// written, with the reason told. OUT.ods is made, or emptied, only once the
-// spreadsheet is whole.
-bool WriteGoods(const TGoods& goods, const TOptions& options) {
-    if (options.Format == TFormat::Ods) {
-        std::FILE* out = nullptr;
-        const bool written = WriteOds(goods, [&](std::string_view bytes) {
-            if (out == nullptr) out = std::fopen(options.OutPath.c_str(), "wb");
-            return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        });
-        if (out != nullptr && std::fclose(out) == 0 && written) return true;
-        Complain("cannot write to '" + options.OutPath + "': " + std::strerror(errno));
-        return false;
+// written, with the reason told.
+bool WriteOutput(const TGoods& goods, const TOptions& options) {
+    TOutput out(options.OutPath, options.Format == TFormat::GoodsFileInUtf8);
+    if (options.Format == TFormat::Csv) {
+        WriteCsv(goods.Items(), out);
+    } else if (options.Format == TFormat::Ods) {
+        WriteOds(goods.Items(), out);
+    } else {
+        WriteGoods(goods.Items(), out);
     }
-    const bool written = options.Format == TFormat::Csv
-                             ? WriteCsv(goods, WriteOut)
-                             : WriteRecords(goods, options.Format == TFormat::GoodsFileInUtf8);
-    if (std::fflush(stdout) == 0 && written) return true;
-    Complain("cannot write to standard output");
+    if (out.Finish()) return true;
+    Complain(options.OutPath.empty() ? "cannot write to standard output"
+                                     : "cannot write to '" + options.OutPath + "': " + std::strerror(errno));
     return false;
 }
 
@@ -271,7 +280,7 @@ int Check(const TOptions& options) {
     // short: the hint either way, and the status stays.
     if (textsToBlame && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
     if (status == kExitLoaded && options.Sort) goods.SortByCountry();
-    return WriteGoods(goods, options) ? status : kExitTrouble;
+    return WriteOutput(goods, options) ? status : kExitTrouble;
 }
 
 }  // namespace
