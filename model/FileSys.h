@@ -1,5 +1,5 @@
-// The system calls of the goods file and its copies, and what their failures
-// mean. Every call goes through one table, Sys(), that a test replaces for
+// The system calls of the goods file and its copies, and what wraps them.
+// Every call goes through one table, Sys(), that a test replaces for
 // one scope:
 //
 //     filesys::TSysOverride guard;
@@ -61,24 +61,6 @@ private:
     TSysCalls FSaved;
 };
 
-// The codes that the text file records besides those of the system.
-inline constexpr int kCodeFileNotOpen = 103;
-inline constexpr int kCodeNotOpenForInput = 104;
-inline constexpr int kCodeNotOpenForOutput = 105;
-inline constexpr int kCodeInvalidNumber = 106;
-inline constexpr int kCodeBeingRewritten = 107;
-
-// Errors of our own, beside errno's: all the names of the copies are taken;
-// a reader that may not write finds the file being rewritten in place.
-inline constexpr int kErrorTooManyCopies = 1 << 16;
-inline constexpr int kErrorBeingRewritten = 1 << 17;
-
-// A missing file means one thing to a reader and another to a writer.
-enum class TOpening { ForReading, ForWriting };
-
-// The error code of a failed call's errno (EInOutError::MessageFor tells it).
-int ErrorCodeOf(int error, TOpening opening) noexcept;
-
 // Files are read in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 
@@ -126,22 +108,5 @@ std::string FolderOf(const std::string& path);
 // program or of root are followed (the kernel's protected_symlinks rule):
 // another's is EACCES. 0 or the errno.
 int ResolveLinks(std::string& path);
-
-// $variable/zakromnik when it is absolute, else home/fallback/zakromnik, home
-// being HOME or the user's password entry; empty when neither is absolute.
-std::string UserFolder(const char* variable, const char* fallback);
-
-// Makes the folder and its missing parents, private to the user. 0 or errno.
-int MakeFolders(const std::string& folder);
-// The file's absolute path, its folder's links resolved: one register
-// always gets the same name, however it was reached.
-std::string AbsolutePathOf(const std::string& path);
-
-// The register's file in the user's cache folder (of XDG_CACHE_HOME): a digest
-// of its absolute path, the path's end with each '/' as '%', then suffix;
-// short, and distinct for distinct paths. Empty without a cache folder.
-std::string CacheFileOf(const std::string& path, const std::string& suffix);
-// The same, with the cache folder made when missing. 0 or the errno.
-int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file);
 
 }  // namespace filesys

@@ -196,7 +196,7 @@ bool TLineReader::Refill() {
     if (FNoMoreData) return false;
     const ssize_t got = filesys::ReadSome(FFd, FIn.data(), filesys::kReadBlockSize);
     if (got < 0) {
-        Record(filesys::ErrorCodeOf(errno, filesys::TOpening::ForReading));
+        Record(ErrorCodeOf(errno, TOpening::ForReading));
         FNoMoreData = true;
         return false;
     }
@@ -331,6 +331,6 @@ void TLineReader::ReadInt(std::int32_t& value) {
     if (Pending()) return;
     if (!ParseNumber(taken, size, value)) {
         value = 0;
-        Record(filesys::kCodeInvalidNumber);
+        Record(kCodeInvalidNumber);
     }
 }

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "FileSys.h"
+#include "UserFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -165,7 +166,7 @@ int TSafeSave::KeepCopy(const std::string& temporary) const {
     const int error = KeepWholeCopy(FTargetPath, temporary, FTargetPath + ".bak");
     if (!FolderRefuses(error)) return error;
     std::string name;
-    if (const int failure = filesys::MakeCacheFileOf(FTargetPath, ".bak", name)) return Told(error, failure);
+    if (const int failure = user_folders::MakeCacheFileOf(FTargetPath, ".bak", name)) return Told(error, failure);
     return KeepWholeCopy(FTargetPath, name + ".tmp", name);
 }
 

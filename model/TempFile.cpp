@@ -1,5 +1,6 @@
 #include "TempFile.h"
 
+#include "Errors.h"
 #include "FileSys.h"
 
 #include <fcntl.h>
@@ -113,7 +114,7 @@ int TakeFreeName(const std::string& file, const std::string& first, std::string&
         }
         if (errno != EEXIST) return errno;
     }
-    return filesys::kErrorTooManyCopies;
+    return kErrorTooManyCopies;
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
 }
 
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first) {
-    if (!HasFreeName(first)) return filesys::kErrorTooManyCopies;
+    if (!HasFreeName(first)) return kErrorTooManyCopies;
     struct stat original {};
     const int in = filesys::OpenRegular(source, O_RDONLY | O_NOFOLLOW, &original);
     if (in < 0) return errno;

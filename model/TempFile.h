@@ -47,7 +47,7 @@ inline constexpr int kMostCopies = 20;  // first, first.1, ... first.19
 
 // Copies the file at source through the temporary, with its rights, to the
 // first free name of first, first.1, ... once synced, and syncs the folder.
-// 0 or the errno (filesys::kErrorTooManyCopies when none is free, before
+// 0 or the errno (kErrorTooManyCopies when none is free, before
 // anything is written); on failure neither the temporary nor a copy is left.
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first);
 

@@ -13,9 +13,6 @@
 #include <memory>
 #include <vector>
 
-using filesys::ErrorCodeOf;
-using filesys::TOpening;
-
 struct TTextFile::TImpl {
     enum class TMode { Closed, Reading, Writing };
 
@@ -88,7 +85,7 @@ struct TTextFile::TImpl {
     int CompleteRewrite(int fd) {
         if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
         const int error = FReadOnly ? EACCES : ChangeOpenedFile(&journal::Recover);
-        if (error == EACCES || error == EPERM) return filesys::kErrorBeingRewritten;
+        if (error == EACCES || error == EPERM) return kErrorBeingRewritten;
         return error != 0 ? error : filesys::Rewind(fd);
     }
 
@@ -126,8 +123,8 @@ struct TTextFile::TImpl {
     bool OpenFor(TMode mode) {
         if (Pending()) return false;
         if (FMode == mode) return true;
-        const int wrongMode = mode == TMode::Reading ? filesys::kCodeNotOpenForInput : filesys::kCodeNotOpenForOutput;
-        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : wrongMode);
+        const int wrongMode = mode == TMode::Reading ? kCodeNotOpenForInput : kCodeNotOpenForOutput;
+        Record(FMode == TMode::Closed ? kCodeFileNotOpen : wrongMode);
         return false;
     }
 
@@ -197,7 +194,7 @@ bool TTextFile::Eof() {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
     if (FImpl->FReadOnly && FImpl->RewrittenWhileRead()) {
-        FImpl->RecordErrno(filesys::kErrorBeingRewritten, TOpening::ForReading);
+        FImpl->RecordErrno(kErrorBeingRewritten, TOpening::ForReading);
         return true;
     }
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
@@ -284,5 +281,3 @@ void TTextFile::SaveFrom(const TGoodsStorage& goods) {
     Close();
     CheckIO(*this);
 }
-
-void RaiseInOutError(int code) { throw EInOutError(code); }

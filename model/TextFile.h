@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "Errors.h"
 #include "GoodsFile.h"
 
 class TTextFile final : public TRegisterFile {
@@ -93,11 +94,8 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
-// Raises EInOutError with the code.
-[[noreturn]] void RaiseInOutError(int code);
-
 // Raises EInOutError when the file has a recorded error code. Inline: the
 // goods file is tested after every step of every record.
 inline void CheckIO(TTextFile& file) {
-    if (const int code = file.IOResult()) RaiseInOutError(code);
+    if (const int code = file.IOResult()) throw EInOutError(code);
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FileSys.h"
+#include "Errors.h"
 #include "TextFile.h"
 
 namespace text_file_testing {
@@ -34,7 +34,7 @@ inline std::vector<std::string> ReadLines(TTextFile& file) {
 // own code. Takes the code, which must not be pending.
 inline bool IsClosed(TTextFile& file) {
     file.Eof();
-    return file.IOResult() == filesys::kCodeFileNotOpen;
+    return file.IOResult() == kCodeFileNotOpen;
 }
 
 }  // namespace text_file_testing
