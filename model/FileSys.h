@@ -75,11 +75,9 @@ auto Retrying(TCall call) {
 
 // Opens with O_CLOEXEC added; -1 and errno on failure.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0);
-// Why a file of this kind is neither read nor replaced: EISDIR for a
-// folder, EACCES for any other that is not a regular file, else 0.
+// Why a file is neither read nor replaced: EISDIR for a folder, EACCES for any other non-regular file, else 0.
 int NotRegular(const struct stat& info) noexcept;
-// Opens a regular file, never waiting on a FIFO or a device (O_NONBLOCK,
-// O_NOCTTY added), and sets info when given. -1 and errno on failure.
+// Opens a regular file without waiting on a FIFO or device, and sets info when given; -1 and errno on failure.
 int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr);
 
 // For a close or a removal that is only tidying up; errno stays as it was.
@@ -91,9 +89,8 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Writes all bytes, continuing after short writes. 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
-// Copies size bytes (all there are when size < 0) from in to out (nowhere
-// when out < 0), where each stands, adding them to sum. 0 or the errno;
-// EIO when the bytes end before size.
+// Copies size bytes (all when size < 0) from in to out (nowhere when out < 0), adding them to
+// sum. 0 or the errno; EIO when the bytes end before size.
 int CopyBytes(int in, int out, off_t size, TChecksum& sum);
 
 // Moves to the start of the file. 0 or the errno.
@@ -103,10 +100,8 @@ int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
-// Follows symbolic links to the file finally meant; a missing last target
-// is where a new file is to be made. Only links of the user who runs the
-// program or of root are followed (the kernel's protected_symlinks rule):
-// another's is EACCES. 0 or the errno.
+// Follows symbolic links to the file meant, only those of the user or of root (as the kernel's
+// protected_symlinks does; another's is EACCES). A missing last target is no error. 0 or the errno.
 int ResolveLinks(std::string& path);
 
 }  // namespace filesys

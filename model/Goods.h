@@ -26,37 +26,30 @@ public:
 
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FItems.size()); }
 
-    // The good at position i (1..Count), held by the collection. A reference
-    // stays valid until the collection next changes its goods.
+    // The good at position i (1..Count); a reference stays valid until the collection next changes.
     const TGood& Get(std::int32_t i) const;
     TGood& Get(std::int32_t i);
-    // Replaces the good at i with the given one. The good is taken over
-    // only once the position has passed its test, so on "Индекс выходит за
-    // пределы массива!" the caller still holds it as it was.
+    // Replaces the good at i; on "Индекс выходит за пределы массива!" the caller still holds it as it was.
     void Put(std::int32_t i, TGood&& good);
     // Appends the given good at position Count + 1.
     void Add(TGood&& good);
-    // Removes the good at i and closes the gap; a position outside 1..Count
-    // raises "Индекс выходит за пределы массива!" and changes nothing.
+    // Removes the good at i; a position outside 1..Count raises "Индекс выходит за пределы массива!".
     void Delete(std::int32_t i);
 
-    // Appends the goods of the file; rewrites the file with all goods. The
-    // format and the file's own rules are the file's (GoodsFile.h).
+    // Appends the goods of the file; rewrites the file with all goods (the format: GoodsFile.h).
     void LoadFromFile(TRegisterFile& file) { file.LoadInto(FItems, FLastRead); }
     void SaveToFile(TRegisterFile& file) const { file.SaveFrom(FItems); }
     // The goods in position order, as the format writes them.
     const TGoodsStorage& Items() const noexcept { return FItems; }
 
-    // Orders the goods by country exactly as the register's exchange sort
-    // does, ties included, in O(n log n), and stores them in that order.
+    // Orders the goods by country exactly as the register's exchange sort does, ties included, in O(n log n).
     void SortByCountry();
     // The distinct countries in the order of their first appearance.
     TStringArray GetCountries() const;
 
     // Set by a LoadFromFile that failed at a record; Record is 0 otherwise.
     const TLoadFailure& LastLoadFailure() const noexcept { return FLastRead.Failure; }
-    // Whether the names and countries that the last LoadFromFile read, up
-    // to the record that failed if one did, are UTF-8 (Utf8Text.h).
+    // Whether the texts that the last LoadFromFile read look like UTF-8 (Utf8Text.h).
     bool LoadedUtf8() const noexcept { return FLastRead.Utf8; }
 
 private:

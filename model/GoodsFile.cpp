@@ -10,8 +10,7 @@
 #include "Errors.h"
 #include "LineReader.h"
 
-// A line keeps one byte more than the longest name, so that the name rule
-// still sees a longer text as too long.
+// A line keeps one byte more than the longest name, so the name rule sees a longer text as too long.
 static_assert(kLineTextKept == kMaxNameLength + 1);
 
 namespace {
@@ -22,26 +21,21 @@ char* PutLineEnd(char* at) {
     return at + 2;
 }
 
-// A text is copied as all the kMaxNameLength bytes that the good holds,
-// since a copy of a fixed size makes the save faster (bench/FIGURES.md);
-// what follows overwrites the bytes past its end.
+// A text is copied as all kMaxNameLength bytes the good holds, since a fixed-size copy makes the
+// save faster (bench/FIGURES.md); what follows overwrites the bytes past its end.
 char* PutText(char* at, std::string_view text) {
     std::memcpy(at, text.data(), kMaxNameLength);
     return PutLineEnd(at + text.size());
 }
 
-// The line reader cuts a text longer than any name: its first
-// kMaxNameLength bytes are the file's, and a character may be cut there.
+// The line reader cuts a text longer than a name, possibly inside a character.
 void TakeText(TUtf8Checker& checker, std::string_view text) {
     checker.TakeLine(text.substr(0, kMaxNameLength), text.size() > kMaxNameLength);
 }
 
-// Room for every record the file can hold, taken once before the read, so
-// that a large register is never copied to larger storage while it loads.
-// The shortest record, "a", "b" and "0" each with a line end, has six bytes;
-// the bulk storage maps the room, and only what the goods fill comes in.
-// Where the address space is limited and refuses that room, the goods grow
-// into their storage as any vector's do.
+// Room for every record the file can hold (the shortest takes six bytes), reserved once so a large
+// register is never copied while it loads; the bulk storage maps it, and only what goods fill is
+// used. Where the address space refuses it, the goods grow as any vector's do.
 void ReserveFor(TGoodsStorage& goods, std::int64_t fileSize) {
     try {
         goods.reserve(goods.size() + static_cast<std::size_t>(fileSize / 6 + 1));
@@ -107,8 +101,7 @@ void ReadGoods(TLineReader& lines, TGoodsStorage& goods, TGoodsRead& read) {
         } catch (const Exception&) {
             goods.pop_back();
             read.Utf8 = reader.TextsLookLikeUtf8();
-            // A read that started at the end of the data reached no line;
-            // the record's first line counts all the same.
+            // A read that started at the end of the data reached no line; its first line counts all the same.
             read.Failure = TLoadFailure{record, firstLine, std::max(firstLine, lines.LastLineReached())};
             throw;
         }

@@ -1,6 +1,5 @@
-// The goods file's format, read and written whole: three lines a good, its
-// name, its country and its quantity in decimal, each line ending in CR LF,
-// in the order of the goods' positions, with nothing before or after.
+// The goods file's format, read and written whole: three lines a good (name, country, quantity
+// in decimal), each ending in CR LF, in position order, with nothing before or after.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +22,11 @@ struct TLoadFailure {
 // What a read of a register found besides the goods.
 struct TGoodsRead {
     TLoadFailure Failure;
-    // Whether the names and countries read, up to the record that failed if
-    // one did, are UTF-8 rather than code page 1251 (Utf8Text.h).
+    // Whether the texts read, up to a failed record, look like UTF-8 rather than code page 1251.
     bool Utf8 = false;
 };
 
-// Takes the bytes of a register block by block. One that cannot take them
-// raises, or notes it for its owner to report.
+// Takes a register's bytes block by block; one that cannot take them raises or notes it.
 class TByteSink {
 public:
     virtual void Put(std::string_view bytes) = 0;
@@ -38,12 +35,10 @@ protected:
     ~TByteSink() = default;
 };
 
-// A whole register's file, which the collection loads and saves; the text
-// file of the goods file (TextFile.h) is the one the programs use.
+// A whole register's file that the collection loads and saves, such as the text file (TextFile.h).
 class TRegisterFile {
 public:
-    // Appends the goods of every record up to the end of the data; fills
-    // read whether it returns or raises.
+    // Appends the goods of every record; fills read whether it returns or raises.
     virtual void LoadInto(TGoodsStorage& goods, TGoodsRead& read) = 0;
     virtual void SaveFrom(const TGoodsStorage& goods) = 0;
 
@@ -57,26 +52,20 @@ inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
 // The longest record: two texts, the longest quantity and three line ends.
 inline constexpr std::size_t kRecordRoom = 2 * kMaxNameLength + 11 + std::size_t{3} * 2;
 
-// Puts the good's record at at, which has room for kRecordRoom bytes, and
-// returns its end.
+// Puts the good's record at at, which has room for kRecordRoom bytes; returns its end.
 char* FormatRecord(const TGood& good, char* at);
 
-// Writes the records of all goods to the sink, in blocks of at least
-// kWriteBlockSize bytes but the last.
+// Writes all goods' records to the sink in blocks of at least kWriteBlockSize bytes but the last.
 void WriteGoods(const TGoodsStorage& goods, TByteSink& sink);
 
-// Reads the records of a goods file one after another, into buffers kept
-// from one record to the next.
+// Reads records one after another, into buffers kept from one record to the next.
 class TRecordReader {
 public:
-    // All three lines are read before anything is validated, so a record
-    // whose quantity cannot be read reports that first. Whatever fails, the
-    // good goes back to the state of a new one and the caller gets the
-    // general error.
+    // All three lines are read before anything is validated, so an unreadable quantity is reported
+    // first. On any failure the good is reset to a new one and the general error is raised.
     void Read(TLineReader& lines, TGood& good);
 
-    // Whether the names and countries read so far, as in the file, are
-    // UTF-8; a record that fails counts once its texts are read.
+    // Whether the texts read so far look like UTF-8; a failed record counts once its texts are read.
     bool TextsLookLikeUtf8() const noexcept { return FUtf8.LooksLikeUtf8(); }
 
 private:
@@ -85,7 +74,6 @@ private:
     TUtf8Checker FUtf8;
 };
 
-// Appends a good for every record of the lines up to the end of their data.
-// A record that fails is not kept: the goods before it stay, read.Failure
-// tells where it stopped, and its error is raised.
+// Appends a good for every record up to the end of the data. A failed record is not kept: the
+// goods before it stay, read.Failure says where it stopped, and its error is raised.
 void ReadGoods(TLineReader& lines, TGoodsStorage& goods, TGoodsRead& read);

@@ -25,8 +25,7 @@ struct TTextFile::TImpl {
 
     TLineReader FReader;
 
-    // Writing: FBrokenCode, once set, tells that the new content can no
-    // longer be trusted.
+    // Writing: FBrokenCode, once set, means the new content can no longer be trusted.
     TSafeSave FSave;
     int FBrokenCode = 0;
 
@@ -53,8 +52,7 @@ struct TTextFile::TImpl {
 
     // ---- reading
 
-    // O_NONBLOCK: a FIFO would block the open until a writer came; it is
-    // then refused, as a device is, without a read.
+    // O_NONBLOCK: a FIFO would block the open until a writer came; it is then refused, as a device is.
     void Reset() {
         if (Pending()) return;
         Abandon();
@@ -64,9 +62,8 @@ struct TTextFile::TImpl {
         if (fd < 0 || error != 0) {
             if (error == 0) error = errno;
             filesys::CloseQuietly(fd);
-            // A save compares the file with what this load found: nothing,
-            // when it is missing; when it could not be opened, nothing is
-            // known, nor where it is.
+            // A save compares the file with what this load found: nothing when it is missing;
+            // when it could not be opened, nothing is known, not even where it is.
             if (error == ENOENT) {
                 FSave.Remember(TFileIdentity::Absent());
             } else {
@@ -79,9 +76,8 @@ struct TTextFile::TImpl {
         FMode = TMode::Reading;
     }
 
-    // A rewrite in place that another save sealed is completed before the
-    // file is read, by a reader that may write it; one that may not is
-    // told that the file is being rewritten. fd is left at the start.
+    // A sealed rewrite in place is completed before the file is read, by a reader that may write
+    // it; one that may not is told the file is being rewritten. fd is left at the start.
     int CompleteRewrite(int fd) {
         if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
         const int error = FReadOnly ? EACCES : ChangeOpenedFile(&journal::Recover);
@@ -89,8 +85,8 @@ struct TTextFile::TImpl {
         return error != 0 ? error : filesys::Rewind(fd);
     }
 
-    // Runs change on the file opened for writing, when it is still the one
-    // opened for reading, and takes its status after. 0 or the errno.
+    // Runs change on the file opened for writing when it is still the one opened for reading,
+    // and takes its status after. 0 or the errno.
     template <class TChange>
     int ChangeOpenedFile(TChange change) {
         struct stat info {};
@@ -102,8 +98,7 @@ struct TTextFile::TImpl {
         return error;
     }
 
-    // A rewrite in place never sealed is cut back to the old content, which
-    // the load has read whole; a reader that may not write leaves it.
+    // A rewrite in place never sealed is cut back to the old content, unless the reader may not write.
     void CutBackRewrite() {
         const auto at = static_cast<off_t>(FReader.RewriteAt());
         if (ChangeOpenedFile([at](int fd) { return journal::Cut(fd, at); }) == 0) {
@@ -111,8 +106,7 @@ struct TTextFile::TImpl {
         }
     }
 
-    // Whether a reader that may not write has read a file that changed
-    // meanwhile: a rewrite in place has started or gone on.
+    // Whether a reader that may not write saw the file change: a rewrite in place started or went on.
     bool RewrittenWhileRead() {
         struct stat now {};
         return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
@@ -138,8 +132,7 @@ struct TTextFile::TImpl {
         FBrokenCode = 0;
     }
 
-    // A failed write spoils the new content for good, even when the caller
-    // takes the code away with IOResult: Close will then abandon it.
+    // A failed write spoils the new content even when the caller clears the code: Close then abandons it.
     void Write(std::string_view bytes) {
         if (!OpenFor(TMode::Writing) || bytes.empty()) return;
         const int error = FSave.Write(bytes.data(), bytes.size());
@@ -148,8 +141,7 @@ struct TTextFile::TImpl {
         Record(FBrokenCode);
     }
 
-    // Puts the new content in place of the bound file; before the save's
-    // rename any failure leaves the bound file as it was.
+    // Puts the new content in place; any failure before the save's rename leaves the bound file as it was.
     void Close() {
         if (FMode == TMode::Writing && !Pending()) {
             Record(FBrokenCode);
@@ -188,8 +180,8 @@ void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
 std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.Size(); }
 
-// A load that ends at a byte 26 with more of the file after it has not read
-// the whole file: the next save keeps the file aside first.
+// A load that ends at a byte 26 with more of the file after it has not read the whole file:
+// the next save keeps the file aside first.
 bool TTextFile::Eof() {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
@@ -235,11 +227,8 @@ void TTextFile::LoadInto(TGoodsStorage& goods, TGoodsRead& read) {
         CheckIO(*this);
         if (read.Utf8) PreserveOnNextRewrite();
     } catch (...) {
-        // The collection lacks some or all of what the file holds, and the
-        // next save would replace it: that save first keeps the file as it
-        // is now. A missing file leaves nothing to keep. A file that exists
-        // but could not even be opened is kept too, so a save that cannot
-        // read it fails rather than overwrite a register nobody has read.
+        // The collection lacks some of what the file holds, so the next save first keeps the file as it
+        // is now; also when it exists but could not be opened, so a save never overwrites an unread register.
         PreserveOnNextRewrite();
         // Let go of the file; the error being raised is the one to report.
         IOResult();
@@ -273,8 +262,7 @@ void TTextFile::SaveFrom(const TGoodsStorage& goods) {
         TWritingFile sink(*this);
         WriteGoods(goods, sink);
     } catch (...) {
-        // The new content is incomplete: it is thrown away at once, with
-        // its descriptor, and the bound file keeps what it held.
+        // The new content is incomplete: drop it, and the bound file keeps what it held.
         Discard();
         throw;
     }

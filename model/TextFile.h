@@ -1,14 +1,8 @@
-// The text file of the goods file: bound once to a path, then opened, read
-// or written and closed by each load or save.
-//
-// Every operation records an error code instead of raising; IOResult returns
-// it (and clears it), CheckIO raises it as EInOutError. While a code is
-// pending, further operations do nothing. The reading rules are those of
-// LineReader.h; only regular files are read, and an open never waits.
-//
-// Writing is safe (SafeSave.h): the new content replaces the bound file only
-// at Close, and a bound file changed from outside since the last load or save
-// is kept aside first, as PreserveOnNextRewrite keeps it.
+// The text file of the goods file: bound once to a path, then opened, read or written and
+// closed by each load or save. Every operation records an error code instead of raising;
+// IOResult returns and clears it, CheckIO raises it. While a code is pending, further
+// operations do nothing. Only regular files are read, and an open never waits. The save is
+// that of SafeSave.h: the new content replaces the bound file only at Close.
 #pragma once
 
 #include <cstdint>
@@ -26,35 +20,27 @@ public:
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
 
-    // Binds the file to a path (relative paths are resolved against the
-    // current folder at each open).
+    // Binds the file to a path; a relative one is resolved at each open.
     void Assign(std::string path);
     const std::string& Path() const noexcept;
-    // The file is only read: a load of a file under rewrite in place fails
-    // with kCodeBeingRewritten instead of completing it.
+    // The file is only read: a file under rewrite in place fails with kCodeBeingRewritten.
     void ReadOnly() noexcept;
     // At the window's start: a goods.txt.tmp that a killed save left goes.
     void RemoveLeftTemporary();
 
-    // Open for reading; the file must exist. An open file is closed first.
-    // A rewrite in place that was sealed is completed first (Journal.h).
+    // Opens for reading; completes a sealed rewrite in place first (Journal.h).
     void Reset();
-    // Open for writing: the new content replaces the file at Close.
-    // An open file is closed first.
+    // Opens for writing: the new content replaces the file at Close.
     void Rewrite();
-    // After Rewrite, writes out what is buffered, makes the new content
-    // durable and puts it in place of the bound file.
+    // After Rewrite, makes the new content durable and puts it in place of the bound file.
     void Close();
-    // Closes the file without writing anything out: after Rewrite, the new
-    // content is thrown away and the bound file stays as it was.
+    // Closes without writing: after Rewrite the new content is dropped and the bound file stays.
     void Discard() noexcept;
 
-    // The size in bytes of the file open for reading, as it was opened; 0
-    // when it is not open for reading. A hint: the data may end earlier.
+    // The size of the file open for reading, as it was opened; 0 when none is.
     std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
-    // Whether the last read ended at a byte 26 with more of the file after
-    // it, which was then never read (LineReader.h).
+    // Whether the last read ended at a byte 26 with more of the file after it.
     bool EndedBeforeMoreBytes() const noexcept;
     // The line's text (see kLineTextKept), then past its line end.
     void ReadLineLn(std::string& line);
@@ -76,15 +62,12 @@ public:
     // The last line that reads have consumed bytes of (0 before any).
     std::int64_t LastLineReached() const noexcept;
 
-    // Asks the next Rewrite to keep the bound file as it is now under a new
-    // name beside it (goods.txt.bak, goods.txt.bak.1, ...) before anything
-    // replaces it. Used after a load that did not read the whole file.
+    // Asks the next Rewrite to keep the bound file as it is now as goods.txt.bak (or .bak.1, ...)
+    // first: used after a load that did not read the whole file.
     void PreserveOnNextRewrite() noexcept;
 
-    // The whole register in the goods file's format (GoodsFile.h). A load
-    // that fails once the file is open asks the file to keep its unread
-    // content aside at the next save (PreserveOnNextRewrite), and so does a
-    // whole load of a file in UTF-8.
+    // The whole register in the goods file's format. A load that fails once the file is open,
+    // or that reads a file in UTF-8, asks the next save to keep the file aside first.
     void LoadInto(TGoodsStorage& goods, TGoodsRead& read) override;
     void SaveFrom(const TGoodsStorage& goods) override;
 
@@ -94,8 +77,7 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
-// Raises EInOutError when the file has a recorded error code. Inline: the
-// goods file is tested after every step of every record.
+// Raises EInOutError when the file has a recorded error code.
 inline void CheckIO(TTextFile& file) {
     if (const int code = file.IOResult()) throw EInOutError(code);
 }

@@ -1,7 +1,6 @@
-// The spreadsheet is a zip archive (libzip) of a few XML documents. The
-// sheet's rows are written with tinyxml2's XMLPrinter, which escapes the
-// texts, a batch at a time as libzip compresses them, so that a large
-// register is never held in memory as XML; the fixed parts are literals.
+// The spreadsheet is a zip archive (libzip) of a few XML documents. The rows are written with tinyxml2's
+// XMLPrinter, which escapes the texts, a batch at a time as libzip compresses them, so that a large register
+// is never held in memory as XML.
 #include <tinyxml2.h>
 #include <zip.h>
 
@@ -26,8 +25,7 @@ constexpr std::string_view kManifest =
     R"(manifest:version="1.2" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry )"
     R"(manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
 
-// The sheet's document up to its column styles, which follow as
-// kColumnStyle with each column's number and width in centimetres.
+// The sheet's document up to its column styles, which follow as kColumnStyle (column number, width in cm).
 constexpr std::string_view kContentStart =
     R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content office:version="1.2" )"
     R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
@@ -44,8 +42,7 @@ constexpr std::string_view kTableStart =
     R"(<table:table-column table:style-name="co2"/><table:table-column table:style-name="co3"/>)";
 constexpr std::string_view kContentEnd = "</table:table></office:spreadsheet></office:body></office:document-content>";
 
-// What a character of the default 10-point font takes at most, its widest
-// small letters (ш, щ) included, and the room beside the text.
+// The widest character of the default 10-point font (ш, щ), and the room beside the text.
 constexpr double kCharacterWidthCm = 0.26;
 constexpr double kColumnMarginCm = 0.3;
 
@@ -54,8 +51,7 @@ constexpr std::size_t kRowsAtATime = 1000;
 // The fastest deflate: the default takes six times as long for a third less.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
-// The styles of the columns, each as wide as its longest text, the
-// caption's included, needs; no quantity has more digits than its caption.
+// Column styles as wide as each column's longest text, the caption's included.
 std::string ColumnStyles(const TGoodsStorage& goods) {
     std::array<std::size_t, 3> longest{};
     for (std::size_t column = 0; column < longest.size(); ++column)
@@ -74,9 +70,7 @@ std::string ColumnStyles(const TGoodsStorage& goods) {
     return styles;
 }
 
-// A cell's text collapses runs of spaces and holds no control characters:
-// the spaces after a run's first are <text:s>, a tab is <text:tab>, and what
-// XML cannot hold at all becomes U+FFFD.
+// Runs of spaces after the first are <text:s>, a tab is <text:tab>, and control characters become U+FFFD.
 void PrintCellText(tinyxml2::XMLPrinter& xml, const std::string& utf8) {
     std::string plain;
     const auto element = [&](const char* name, std::size_t count) {
@@ -118,8 +112,7 @@ void PrintRow(tinyxml2::XMLPrinter& xml, const std::array<std::string, 3>& cells
     xml.CloseElement();
 }
 
-// The sheet's document, made as libzip reads it. An exception in the making
-// is kept, to be raised again once libzip has given up.
+// The sheet's document, made as libzip reads it; an exception is kept and raised once libzip gives up.
 struct TContent {
     const TGoodsStorage& Goods;
     std::size_t Next = 0;   // the next good's row; 0 before the document's start
