@@ -26,9 +26,8 @@ void NoteSignal(int /*signal*/) {
     errno = saved;
 }
 
-// Open dialogs and boxes first, one at a time, as a user would close them:
-// each one's caller goes on from its cancel before the next step. Then the
-// window, when there is one; before it there is nothing more to close.
+// Open dialogs and boxes first, one at a time as a user would close them, each caller going on from its
+// cancel before the next; then the window, if there is one yet.
 void CloseAll(QObject* context) {
     QWidget* const modal = QApplication::activeModalWidget();
     if (modal == nullptr && windowToClose != nullptr) windowToClose->close();
