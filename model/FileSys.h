@@ -1,5 +1,5 @@
 // The system calls of the goods file and its copies, and what wraps them.
-// Every call goes through one table, Sys(), that a test replaces for
+// Every call is made through one table, Sys(), that a test replaces for
 // one scope:
 //
 //     filesys::TSysOverride guard;

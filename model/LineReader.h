@@ -28,9 +28,8 @@ public:
 
     // Takes over a descriptor open for reading, of a file of size bytes.
     void Open(int fd, std::int64_t size);
-    // Closes the descriptor and lets the buffer go; the line numbers stay.
+    // Closes the descriptor and frees the buffer; the line numbers stay.
     void Close() noexcept;
-    bool IsOpen() const noexcept { return FFd >= 0; }
     int Fd() const noexcept { return FFd; }
     std::int64_t Size() const noexcept { return FSize; }
     // Whether the reads reached the file's end, and the checksum of all they read.
@@ -42,7 +41,7 @@ public:
     void Check() {
         if (FCode != 0) RaiseRecorded();
     }
-    // Whether the data ended at a byte 26 and the file goes on after it with other bytes than
+    // Whether the data ended at a byte 26 and the file continues after it with other bytes than
     // byte 26 or a rewrite in place under way (Journal.h). Reads the rest of the file once to tell.
     bool EndedBeforeMoreBytes();
     // What the last EndedBeforeMoreBytes found, kept once the reader closes.

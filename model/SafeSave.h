@@ -85,7 +85,7 @@ private:
     int FFolder = -1;                     // the bound file's real folder
     std::string FTargetPath;              // the bound file, through FFolder
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
-    int FFd = -1;                         // where the new content goes
+    int FFd = -1;                         // where the new content is written
     TChecksum FWritten;
     TTempFile FTemp;
     // While the file itself is rewritten: the old length, the new content's start, the status after our last write.

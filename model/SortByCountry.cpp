@@ -52,7 +52,7 @@ private:
 // leaves to the left. It takes two levels a step: the node's and both
 // children's counts have addresses that depend on the node alone, so they
 // load together, and the chain of loads each waiting for the one before is
-// half as long, which pays on a large register (see bench/FIGURES.md).
+// half as long, which makes a large register's sort faster (bench/FIGURES.md).
 class TFreeSlots {
 public:
     explicit TFreeSlots(std::size_t k) : FLeaves(std::bit_ceil(std::max<std::size_t>(k, 1))), FLeft(FLeaves) {
@@ -187,7 +187,7 @@ void SortGoodsByCountry(TGoodsStorage& goods) {
         PlaceCountry(smallerBefore.data() + begin, blockStart[r + 1] - begin, begin, placed.data() + begin);
     }
 
-    // Everything that can fail has run. The goods go back in their order,
+    // Everything that can fail has run. The goods are put back in their order,
     // each read from its country's block, written in the collection's order.
     for (std::size_t r = 0; r < m; ++r) {
         for (std::size_t at = blockStart[r]; at < blockStart[r + 1]; ++at)

@@ -106,7 +106,7 @@ struct TTextFile::TImpl {
         }
     }
 
-    // Whether a reader that may not write saw the file change: a rewrite in place started or went on.
+    // Whether a reader that may not write saw the file change: a rewrite in place started or continued.
     bool RewrittenWhileRead() {
         struct stat now {};
         return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
@@ -164,7 +164,6 @@ void TTextFile::Assign(std::string path) {
     FImpl->FPath = std::move(path);
 }
 
-const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
 void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
 void TTextFile::RemoveLeftTemporary() {
     if (FImpl->FSave.Bind(FImpl->FPath) != 0) return;
@@ -177,8 +176,6 @@ void TTextFile::Reset() { FImpl->Reset(); }
 void TTextFile::Rewrite() { FImpl->Rewrite(); }
 void TTextFile::Close() { FImpl->Close(); }
 void TTextFile::Discard() noexcept { FImpl->Abandon(); }
-
-std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.Size(); }
 
 // A load that ends at a byte 26 with more of the file after it has not read the whole file:
 // the next save keeps the file aside first.
@@ -230,7 +227,7 @@ void TTextFile::LoadInto(TGoodsStorage& goods, TGoodsRead& read) {
         // The collection lacks some of what the file holds, so the next save first keeps the file as it
         // is now; also when it exists but could not be opened, so a save never overwrites an unread register.
         PreserveOnNextRewrite();
-        // Let go of the file; the error being raised is the one to report.
+        // Close the file; the error being raised is the one to report.
         IOResult();
         Close();
         IOResult();
@@ -238,29 +235,16 @@ void TTextFile::LoadInto(TGoodsStorage& goods, TGoodsRead& read) {
     }
 }
 
-namespace {
-
-// The text file open for writing as the format's sink.
-class TWritingFile final : public TByteSink {
-public:
-    explicit TWritingFile(TTextFile& file) : FFile(file) {}
-    void Put(std::string_view bytes) override {
-        FFile.Write(bytes);
-        CheckIO(FFile);
-    }
-
-private:
-    TTextFile& FFile;
-};
-
-}  // namespace
+void TTextFile::Put(std::string_view bytes) {
+    Write(bytes);
+    CheckIO(*this);
+}
 
 void TTextFile::SaveFrom(const TGoodsStorage& goods) {
     Rewrite();
     CheckIO(*this);
     try {
-        TWritingFile sink(*this);
-        WriteGoods(goods, sink);
+        WriteGoods(goods, *this);
     } catch (...) {
         // The new content is incomplete: drop it, and the bound file keeps what it held.
         Discard();

@@ -13,7 +13,7 @@
 #include "Errors.h"
 #include "GoodsFile.h"
 
-class TTextFile final : public TRegisterFile {
+class TTextFile final : public TRegisterFile, private TByteSink {
 public:
     TTextFile();
     ~TTextFile();
@@ -22,10 +22,9 @@ public:
 
     // Binds the file to a path; a relative one is resolved at each open.
     void Assign(std::string path);
-    const std::string& Path() const noexcept;
     // The file is only read: a file under rewrite in place fails with kCodeBeingRewritten.
     void ReadOnly() noexcept;
-    // At the window's start: a goods.txt.tmp that a killed save left goes.
+    // At the window's start: removes a goods.txt.tmp that a killed save left.
     void RemoveLeftTemporary();
 
     // Opens for reading; completes a sealed rewrite in place first (Journal.h).
@@ -37,8 +36,6 @@ public:
     // Closes without writing: after Rewrite the new content is dropped and the bound file stays.
     void Discard() noexcept;
 
-    // The size of the file open for reading, as it was opened; 0 when none is.
-    std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
     // Whether the last read ended at a byte 26 with more of the file after it.
     bool EndedBeforeMoreBytes() const noexcept;
@@ -47,7 +44,7 @@ public:
     // The number reader, then past the line end.
     void ReadIntLn(std::int32_t& value);
 
-    // After Rewrite, hands the bytes to the system at once.
+    // After Rewrite, writes the bytes to the system at once.
     void Write(std::string_view bytes);
 
     // The recorded error code (0 for none); reading it clears it.
@@ -72,6 +69,8 @@ public:
     void SaveFrom(const TGoodsStorage& goods) override;
 
 private:
+    void Put(std::string_view bytes) override;  // Write, then CheckIO: the format's sink
+
     int FCode = 0;
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;

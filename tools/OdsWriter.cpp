@@ -188,7 +188,7 @@ void Add(zip_t* archive, const char* name, zip_source_t* source, zip_int32_t met
 }  // namespace
 
 void WriteOds(const TGoodsStorage& goods, TByteSink& sink) {
-    // The archive is made in memory, then handed to the sink.
+    // The archive is made in memory, then written to the sink.
     const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> made(
         zip_source_buffer_create(nullptr, 0, 0, nullptr), zip_source_free);
     if (!made) throw std::bad_alloc();

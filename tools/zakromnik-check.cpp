@@ -237,7 +237,7 @@ int Check(const TOptions& options) {
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
-        // A rewrite in place under way or not yet completed: no goods go out.
+        // A rewrite in place under way or not yet completed: no goods are written.
         if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->ErrorCode() == kCodeBeingRewritten) {
             Complain("'" + options.Path + "' is being rewritten by a save; the next start of the window on it " +
                      "completes the rewrite");

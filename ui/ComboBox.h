@@ -1,7 +1,7 @@
 // An editable combo box whose selected entry (ItemIndex) is the user's choice, apart from its text: choosing
 // from the list, Up and Down, or auto-completion select an entry; typing otherwise, or setting the text from
 // code, selects none. A typed character completes the text to the first entry it begins, letter case ignored,
-// the rest highlighted. Enter does nothing and Esc goes to the form, except while the list is open, where
+// the rest highlighted. Enter does nothing and Esc is passed to the form, except while the list is open, where
 // both close it. An entry cut short on screen shows its whole text as a tooltip.
 #pragma once
 

@@ -12,7 +12,7 @@
 // The folder's path; empty when no home folder is known.
 inline std::string DataHomeFolder() { return user_folders::UserFolder("XDG_DATA_HOME", ".local/share"); }
 
-// Makes the folder and its missing parents, private to the user, and enters it; what went wrong, or empty.
+// Makes the folder and its missing parents, private to the user, and enters it; returns what failed, or empty.
 inline std::string EnterFolder(const std::string& folder) {
     const int unmade = user_folders::MakeFolders(folder);
     const int error = unmade != 0 || ::chdir(folder.c_str()) == 0 ? unmade : errno;

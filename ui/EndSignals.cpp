@@ -40,7 +40,7 @@ void CatchEndSignals() {
     if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;  // the signals keep ending the process at once
     struct sigaction action {};
     action.sa_handler = NoteSignal;
-    action.sa_flags = SA_RESTART;  // a load's or a save's system calls go on as if nothing came
+    action.sa_flags = SA_RESTART;  // a load's or a save's system calls continue as if no signal came
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         struct sigaction before {};
         // One ignored at the start (nohup, a background job) stays ignored.

@@ -56,7 +56,7 @@ void TRegisterLock::Renew() noexcept {
     if (FState != TState::HeldElsewhere && LockFile() == TState::Held) FState = TState::Held;
 }
 
-// Locks the regular file now under the name unless it is held already, letting the old lock go after.
+// Locks the regular file now under the name unless it is held already, releasing the old lock after.
 // Opened only for reading: a read-only user locks too, and watching tools see no change.
 TState TRegisterLock::LockFile() noexcept {
     int fd = filesys::Retrying(
