@@ -1,15 +1,10 @@
 #include "FileSys.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace filesys {

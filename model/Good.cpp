@@ -1,6 +1,5 @@
 #include "Good.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,21 +10,6 @@
 #include "Errors.h"
 
 namespace {
-
-const std::string& EmptyTextMessage() {
-    static const std::string message = cp1251::FromUtf8("Строка пустая!");
-    return message;
-}
-
-const std::string& TooLongMessage() {
-    static const std::string message = cp1251::FromUtf8("Слишком длинная строка!");
-    return message;
-}
-
-const std::string& NegativeQuantityMessage() {
-    static const std::string message = cp1251::FromUtf8("Количество не может быть отрицательным!");
-    return message;
-}
 
 // Only the Latin and Cyrillic letters of the two contiguous ranges change case; Ё and ё do not.
 constexpr bool IsSmall(unsigned b) { return (b >= 97 && b <= 122) || b >= 224; }
@@ -48,12 +32,6 @@ constexpr TCaseTable kLowerTable = MakeCaseTable(false);
 
 char MapCase(const TCaseTable& table, char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); }
 
-}  // namespace
-
-char UpperChar(char c) { return MapCase(kUpperTable, c); }
-
-namespace {
-
 // The part of a text that the name rule keeps, or the rule's refusal.
 std::string_view TrimForName(std::string_view s) {
     std::size_t first = 0;
@@ -61,8 +39,8 @@ std::string_view TrimForName(std::string_view s) {
     while (first < last && IsBlank(s[first])) ++first;
     while (last > first && IsBlank(s[last - 1])) --last;
 
-    if (first == last) throw Exception(EmptyTextMessage());
-    if (last - first > kMaxNameLength) throw Exception(TooLongMessage());
+    if (first == last) throw Exception(cp1251::FromUtf8("Строка пустая!"));
+    if (last - first > kMaxNameLength) throw Exception(cp1251::FromUtf8("Слишком длинная строка!"));
     return s.substr(first, last - first);
 }
 
@@ -110,6 +88,8 @@ void CopyInNameCase(char* to, const char* from, std::size_t size) {
 
 }  // namespace
 
+char UpperChar(char c) { return MapCase(kUpperTable, c); }
+
 std::string LowerText(const std::string& s) {
     std::string result(s.size(), '\0');
     LowerInto(result.data(), s.data(), s.size());
@@ -135,6 +115,6 @@ void TGood::SetName(std::string_view value) { FName.Assign(value); }
 void TGood::SetCountry(std::string_view value) { FCountry.Assign(value); }
 
 void TGood::SetQuantity(std::int32_t value) {
-    if (value < 0) throw Exception(NegativeQuantityMessage());
+    if (value < 0) throw Exception(cp1251::FromUtf8("Количество не может быть отрицательным!"));
     FQuantity = value;
 }

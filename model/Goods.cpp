@@ -11,20 +11,6 @@
 #include "Errors.h"
 #include "SortByCountry.h"
 
-namespace {
-
-const std::string& NegativeSizeMessage() {
-    static const std::string message = cp1251::FromUtf8("Отрицательный размер массива!");
-    return message;
-}
-
-const std::string& IndexOutOfRangeMessage() {
-    static const std::string message = cp1251::FromUtf8("Индекс выходит за пределы массива!");
-    return message;
-}
-
-}  // namespace
-
 bool InArray(std::string_view S, const TStringArray& A) {
     for (const std::string& element : A) {
         if (element == S) return true;
@@ -33,14 +19,14 @@ bool InArray(std::string_view S, const TStringArray& A) {
 }
 
 TGoods::TGoods(std::int32_t n) {
-    if (n < 0) throw Exception(NegativeSizeMessage());
+    if (n < 0) throw Exception(cp1251::FromUtf8("Отрицательный размер массива!"));
     FItems.resize(static_cast<std::size_t>(n));
 }
 
 TGoods::~TGoods() = default;
 
 std::size_t TGoods::IndexOf(std::int32_t i) const {
-    if (i < 1 || i > Count()) throw Exception(IndexOutOfRangeMessage());
+    if (i < 1 || i > Count()) throw Exception(cp1251::FromUtf8("Индекс выходит за пределы массива!"));
     return static_cast<std::size_t>(i - 1);
 }
 

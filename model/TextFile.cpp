@@ -8,10 +8,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 struct TTextFile::TImpl {
     enum class TMode { Closed, Reading, Writing };
