@@ -1,6 +1,5 @@
 #include "Cp1251.h"
 
-
 #include "Utf8Text.h"
 
 namespace cp1251 {

@@ -238,7 +238,7 @@ void TLineReader::PassLineEnd() {
     FMidLine = false;
 }
 
-void TLineReader::ReadLine(std::string& line) {
+void TLineReader::ReadLineLn(std::string& line) {
     TLineText text;
     while (!text.TooLong() && Fill()) {
         const char* const from = FIn.data() + FPos;
@@ -255,6 +255,7 @@ void TLineReader::ReadLine(std::string& line) {
     line.resize(kLineTextKept);
     std::memcpy(line.data(), kept.data(), kLineTextKept);
     line.resize(kept.size());
+    if (FPos < FEnd) PassLineEnd();  // at the line end, unless the data ended
 }
 
 // Passes the rest of the line; its line end stays unread.
@@ -275,12 +276,6 @@ void TLineReader::PassToLineEnd() {
 void TLineReader::SkipLine() {
     PassToLineEnd();
     if (Fill()) PassLineEnd();
-}
-
-// ReadLine stops at the line end or at the end of the data.
-void TLineReader::ReadLineLn(std::string& line) {
-    ReadLine(line);
-    if (FPos < FEnd) PassLineEnd();
 }
 
 // Skips the blanks before a number, across lines and blocks.

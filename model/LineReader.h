@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-// The most of a line's text that ReadLine keeps, set by the goods file's format: a longer
+// The most of a line's text that ReadLineLn keeps, set by the goods file's format: a longer
 // text keeps its first 32 bytes and one later byte that is no blank, so it stays too long.
 inline constexpr std::size_t kLineTextKept = 33;
 
@@ -48,10 +48,8 @@ public:
     bool FoundMoreBytes() const noexcept { return FAfterEndMark == TAfterEndMark::MoreBytes; }
     // After it: the offset of the byte 26 of a rewrite in place, or -1.
     std::int64_t RewriteAt() const noexcept { return FRewriteAt; }
-    // The line's text, up to the line end, which stays unread.
-    void ReadLine(std::string& line);
+    void ReadLineLn(std::string& line);  // the line's text, then past its line end
     void SkipLine();                     // past the next line end
-    void ReadLineLn(std::string& line);  // ReadLine, then SkipLine
     void ReadInt(std::int32_t& value);
 
     // 1-based number of the line where the next read starts.

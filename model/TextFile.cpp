@@ -48,8 +48,6 @@ struct TTextFile::TImpl {
         FMode = TMode::Closed;
     }
 
-    // ---- reading
-
     // O_NONBLOCK: a FIFO would block the open until a writer came; it is then refused, as a device is.
     void Reset() {
         if (Pending()) return;
@@ -119,8 +117,6 @@ struct TTextFile::TImpl {
         Record(FMode == TMode::Closed ? kCodeFileNotOpen : wrongMode);
         return false;
     }
-
-    // ---- writing
 
     void Rewrite() {
         if (Pending()) return;
