@@ -1,8 +1,9 @@
 // The text file of the goods file: bound once to a path, then opened, read or written and
 // closed by each load or save. Every operation records an error code instead of raising;
 // IOResult returns and clears it, CheckIO raises it. While a code is pending, further
-// operations do nothing. Only regular files are read, and an open never waits. The save is
-// that of SafeSave.h: the new content replaces the bound file only at Close.
+// operations do nothing; an open closes an open file first. Only regular files are read, and an
+// open never waits. The save is SafeSave.h's: the new content replaces the bound file only at
+// Close, and a file changed from outside since the last load or save is kept aside first.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
     // At the window's start: removes a goods.txt.tmp that a killed save left.
     void RemoveLeftTemporary();
 
-    // Opens for reading; completes a sealed rewrite in place first (Journal.h).
+    // Opens for reading; the file must exist. Completes a sealed rewrite in place first (Journal.h).
     void Reset();
     // Opens for writing: the new content replaces the file at Close.
     void Rewrite();
