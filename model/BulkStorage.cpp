@@ -6,8 +6,7 @@
 
 namespace {
 
-// Below this, the general allocator's own blocks serve better: a mapping
-// costs system calls, and a huge page is 2 MiB.
+// Below this the general allocator serves better: a mapping costs system calls, and a huge page is 2 MiB.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
@@ -17,11 +16,8 @@ std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 
 
 namespace bulk {
 
-// The block starts at a huge page's edge and ends at one, so that all of it
-// can come in huge pages: it is mapped with a huge page to spare, and what
-// lies before and after it goes back at once. Pages come in as they are
-// first written: room reserved for the most a file could hold costs only
-// what is used (MAP_NORESERVE, so the room is not charged up front).
+// Mapped with a huge page to spare, and the ends outside the huge-page edges unmapped at once. Pages come
+// in as they are first written, so room reserved for the largest file costs only what is used (MAP_NORESERVE).
 void* Allocate(std::size_t size) {
     if (size < kMappedFrom) return ::operator new(size);
     if (size > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
@@ -37,8 +33,7 @@ void* Allocate(std::size_t size) {
     if (lead > 0) ::munmap(rawStart, lead);
     if (lead < kHugePage) ::munmap(block + kept, kHugePage - lead);
 #ifdef MADV_HUGEPAGE
-    // Only advice: where the system has no huge pages to give, the block
-    // comes in small pages as usual.
+    // Only advice: without huge pages the block comes in small pages.
     ::madvise(block, kept, MADV_HUGEPAGE);
 #endif
     return block;

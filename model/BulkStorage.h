@@ -1,10 +1,7 @@
-// Storage for the register's large array: the goods themselves.
-//
-// A block of a megabyte or more is mapped straight from the system, starts
-// at a huge page's edge and, where the system offers it, asks for huge
-// pages, which come in with far fewer page faults than small ones: it pays
-// on the load and the sort (see bench/FIGURES.md). Such a block goes back to
-// the system when it is freed. Smaller blocks come from the general allocator.
+// Storage for the register's large array, the goods: a block of a megabyte or more is mapped from the
+// system on a huge page's edge and asks for huge pages, which take far fewer page faults and make the load
+// and the sort faster (bench/FIGURES.md); it is returned to the system when freed. Smaller blocks come from
+// the general allocator.
 #pragma once
 
 #include <cstddef>

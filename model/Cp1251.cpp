@@ -1,7 +1,5 @@
 #include "Cp1251.h"
 
-#include <cstdint>
-
 #include "Utf8Text.h"
 
 namespace cp1251 {

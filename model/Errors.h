@@ -1,5 +1,5 @@
-// The register's own errors: one general class with a message, and the
-// input/output error of the goods file that also carries an error code.
+// The register's own errors (a general class with a message, and the input/output error with its code),
+// and the table of error codes with their messages.
 #pragma once
 
 #include <exception>
@@ -25,9 +25,26 @@ public:
 
     int ErrorCode() const noexcept { return FErrorCode; }
 
-    // The fixed message of an error code, from the table in FileSys.cpp.
+    // The fixed message of an error code, from the table in Errors.cpp.
     static std::string MessageFor(int errorCode);
 
 private:
     int FErrorCode;
 };
+
+// The codes that the text file records besides those of the system.
+inline constexpr int kCodeFileNotOpen = 103;
+inline constexpr int kCodeNotOpenForInput = 104;
+inline constexpr int kCodeNotOpenForOutput = 105;
+inline constexpr int kCodeInvalidNumber = 106;
+inline constexpr int kCodeBeingRewritten = 107;
+
+// Errors of our own beside errno's: every copy's name is taken; a reader that may not write finds a rewrite in place.
+inline constexpr int kErrorTooManyCopies = 1 << 16;
+inline constexpr int kErrorBeingRewritten = 1 << 17;
+
+// A missing file means one thing to a reader and another to a writer.
+enum class TOpening { ForReading, ForWriting };
+
+// The error code of a failed call's errno; EInOutError::MessageFor gives its message.
+int ErrorCodeOf(int error, TOpening opening) noexcept;

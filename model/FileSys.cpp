@@ -1,18 +1,10 @@
 #include "FileSys.h"
 
-#include "Cp1251.h"
-#include "Errors.h"
-
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace filesys {
@@ -26,39 +18,6 @@ int PosixRenameNoReplace(const char* from, const char* to) {
 }
 int PosixRenameExchange(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
-}
-
-// The one table of error codes: each with its message and the errno values
-// that map to it (ENOENT aside: code 2 for a reader, 3 for a writer).
-struct TErrorCode {
-    int Code;
-    const char* Message;
-    std::array<int, 5> Errnos;
-};
-constexpr TErrorCode kErrorCodes[] = {
-    {2, "File not found", {}},
-    {3, "Invalid filename", {ENOTDIR, ENAMETOOLONG}},
-    {4, "Too many open files", {EMFILE, ENFILE}},
-    {5, "File access denied", {EACCES, EPERM, EROFS, EISDIR, ENXIO}},
-    {106, "Invalid numeric input", {}},
-    {107, "File is being rewritten by another program", {kErrorBeingRewritten}},
-    {112, "I/O error 112", {ENOSPC, EDQUOT, EFBIG}},
-    {113,
-     "Сохранение отменено: у реестра уже 20 копий (goods.txt.bak, goods.txt.bak.1 … goods.txt.bak.19) в его "
-     "папке или, если она не принимает новых файлов, в папке кэша ~/.cache/zakromnik. Удалите ненужные копии.",
-     {kErrorTooManyCopies}},
-};
-
-std::string AbsolutePathIn(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? value : "";
-}
-
-std::string HomeFolder() {
-    std::string home = AbsolutePathIn("HOME");
-    if (!home.empty()) return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
 }  // namespace
@@ -75,25 +34,6 @@ TSysCalls& Sys() noexcept {
     static TSysCalls calls = DefaultSysCalls();
     return calls;
 }
-
-int ErrorCodeOf(int error, TOpening opening) noexcept {
-    if (error == ENOENT) return opening == TOpening::ForReading ? 2 : 3;
-    for (const TErrorCode& row : kErrorCodes) {
-        if (error != 0 && std::ranges::count(row.Errnos, error) != 0) return row.Code;
-    }
-    return 1000 + error;  // apart from the codes above and the text file's own
-}
-
-}  // namespace filesys
-
-std::string EInOutError::MessageFor(int errorCode) {
-    for (const filesys::TErrorCode& row : filesys::kErrorCodes) {
-        if (row.Code == errorCode) return cp1251::FromUtf8(row.Message);
-    }
-    return "I/O error " + std::to_string(errorCode);
-}
-
-namespace filesys {
 
 int OpenFile(const std::string& path, int flags, mode_t mode) {
     return Retrying([&] { return Sys().Open(path.c_str(), flags | O_CLOEXEC, mode); });
@@ -191,49 +131,6 @@ int ResolveLinks(std::string& path) {
         path = next.starts_with('/') ? next : FolderOf(path).append("/").append(next);
     }
     return ELOOP;
-}
-
-std::string UserFolder(const char* variable, const char* fallback) {
-    const std::string given = AbsolutePathIn(variable);
-    if (!given.empty()) return given + "/zakromnik";
-    const std::string home = HomeFolder();
-    return home.empty() ? "" : home + "/" + fallback + "/zakromnik";
-}
-
-int MakeFolders(const std::string& folder) {
-    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-        const std::string prefix = folder.substr(0, end);
-        if (Sys().Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (end == std::string::npos) return 0;
-    }
-}
-
-std::string AbsolutePathOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(path).c_str(), nullptr), &std::free);
-    if (folder == nullptr) return path;
-    const std::string absolute = folder.get();
-    return absolute == "/" ? "/" + name : absolute + "/" + name;
-}
-
-std::string CacheFileOf(const std::string& path, const std::string& suffix) {
-    constexpr std::size_t kTail = 64;
-    const std::string folder = UserFolder("XDG_CACHE_HOME", ".cache");
-    if (folder.empty()) return {};
-    const std::string absolute = AbsolutePathOf(path);
-    TChecksum digest;
-    digest.Add(absolute.data(), absolute.size());
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
-    std::string tail = absolute.substr(absolute.size() > kTail ? absolute.size() - kTail : 0);
-    std::replace(tail.begin(), tail.end(), '/', '%');
-    return folder + "/" + hex + "-" + tail + suffix;
-}
-
-int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file) {
-    file = CacheFileOf(path, suffix);
-    return file.empty() ? ENOENT : MakeFolders(FolderOf(file));
 }
 
 }  // namespace filesys

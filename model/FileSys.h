@@ -1,5 +1,5 @@
-// The system calls of the goods file and its copies, and what their failures
-// mean. Every call goes through one table, Sys(), that a test replaces for
+// The system calls of the goods file and its copies, and what wraps them.
+// Every call is made through one table, Sys(), that a test replaces for
 // one scope:
 //
 //     filesys::TSysOverride guard;
@@ -61,24 +61,6 @@ private:
     TSysCalls FSaved;
 };
 
-// The codes that the text file records besides those of the system.
-inline constexpr int kCodeFileNotOpen = 103;
-inline constexpr int kCodeNotOpenForInput = 104;
-inline constexpr int kCodeNotOpenForOutput = 105;
-inline constexpr int kCodeInvalidNumber = 106;
-inline constexpr int kCodeBeingRewritten = 107;
-
-// Errors of our own, beside errno's: all the names of the copies are taken;
-// a reader that may not write finds the file being rewritten in place.
-inline constexpr int kErrorTooManyCopies = 1 << 16;
-inline constexpr int kErrorBeingRewritten = 1 << 17;
-
-// A missing file means one thing to a reader and another to a writer.
-enum class TOpening { ForReading, ForWriting };
-
-// The error code of a failed call's errno (EInOutError::MessageFor tells it).
-int ErrorCodeOf(int error, TOpening opening) noexcept;
-
 // Files are read in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 
@@ -93,11 +75,9 @@ auto Retrying(TCall call) {
 
 // Opens with O_CLOEXEC added; -1 and errno on failure.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0);
-// Why a file of this kind is neither read nor replaced: EISDIR for a
-// folder, EACCES for any other that is not a regular file, else 0.
+// Why a file is neither read nor replaced: EISDIR for a folder, EACCES for any other non-regular file, else 0.
 int NotRegular(const struct stat& info) noexcept;
-// Opens a regular file, never waiting on a FIFO or a device (O_NONBLOCK,
-// O_NOCTTY added), and sets info when given. -1 and errno on failure.
+// Opens a regular file without waiting on a FIFO or device, and sets info when given; -1 and errno on failure.
 int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr);
 
 // For a close or a removal that is only tidying up; errno stays as it was.
@@ -109,9 +89,8 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Writes all bytes, continuing after short writes. 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
-// Copies size bytes (all there are when size < 0) from in to out (nowhere
-// when out < 0), where each stands, adding them to sum. 0 or the errno;
-// EIO when the bytes end before size.
+// Copies size bytes (all when size < 0) from in to out (nowhere when out < 0), adding them to
+// sum. 0 or the errno; EIO when the bytes end before size.
 int CopyBytes(int in, int out, off_t size, TChecksum& sum);
 
 // Moves to the start of the file. 0 or the errno.
@@ -121,27 +100,8 @@ int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
-// Follows symbolic links to the file finally meant; a missing last target
-// is where a new file is to be made. Only links of the user who runs the
-// program or of root are followed (the kernel's protected_symlinks rule):
-// another's is EACCES. 0 or the errno.
+// Follows symbolic links to the file meant, only those of the user or of root (as the kernel's
+// protected_symlinks does; another's is EACCES). A missing last target is no error. 0 or the errno.
 int ResolveLinks(std::string& path);
-
-// $variable/zakromnik when it is absolute, else home/fallback/zakromnik, home
-// being HOME or the user's password entry; empty when neither is absolute.
-std::string UserFolder(const char* variable, const char* fallback);
-
-// Makes the folder and its missing parents, private to the user. 0 or errno.
-int MakeFolders(const std::string& folder);
-// The file's absolute path, its folder's links resolved: one register
-// always gets the same name, however it was reached.
-std::string AbsolutePathOf(const std::string& path);
-
-// The register's file in the user's cache folder (of XDG_CACHE_HOME): a digest
-// of its absolute path, the path's end with each '/' as '%', then suffix;
-// short, and distinct for distinct paths. Empty without a cache folder.
-std::string CacheFileOf(const std::string& path, const std::string& suffix);
-// The same, with the cache folder made when missing. 0 or the errno.
-int MakeCacheFileOf(const std::string& path, const std::string& suffix, std::string& file);
 
 }  // namespace filesys

@@ -1,6 +1,5 @@
 #include "Good.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +11,11 @@
 
 namespace {
 
-const std::string& EmptyTextMessage() {
-    static const std::string message = cp1251::FromUtf8("Строка пустая!");
-    return message;
-}
-
-const std::string& TooLongMessage() {
-    static const std::string message = cp1251::FromUtf8("Слишком длинная строка!");
-    return message;
-}
-
-const std::string& NegativeQuantityMessage() {
-    static const std::string message = cp1251::FromUtf8("Количество не может быть отрицательным!");
-    return message;
-}
-
-// Only the Latin and the Cyrillic letters of the two contiguous ranges change
-// case; Ё, ё and the other letters of the code page stay as they are.
+// Only the Latin and Cyrillic letters of the two contiguous ranges change case; Ё and ё do not.
 constexpr bool IsSmall(unsigned b) { return (b >= 97 && b <= 122) || b >= 224; }
 constexpr bool IsCapital(unsigned b) { return (b >= 65 && b <= 90) || (b >= 192 && b <= 223); }
 
-// The case functions as tables of the 256 byte values: a lookup has no
-// branch for the processor to guess at on every letter.
+// The case functions as tables of 256 bytes: a lookup has no branch to mispredict.
 using TCaseTable = std::array<unsigned char, 256>;
 
 constexpr TCaseTable MakeCaseTable(bool upper) {
@@ -50,12 +32,6 @@ constexpr TCaseTable kLowerTable = MakeCaseTable(false);
 
 char MapCase(const TCaseTable& table, char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); }
 
-}  // namespace
-
-char UpperChar(char c) { return MapCase(kUpperTable, c); }
-
-namespace {
-
 // The part of a text that the name rule keeps, or the rule's refusal.
 std::string_view TrimForName(std::string_view s) {
     std::size_t first = 0;
@@ -63,17 +39,14 @@ std::string_view TrimForName(std::string_view s) {
     while (first < last && IsBlank(s[first])) ++first;
     while (last > first && IsBlank(s[last - 1])) --last;
 
-    if (first == last) throw Exception(EmptyTextMessage());
-    if (last - first > kMaxNameLength) throw Exception(TooLongMessage());
+    if (first == last) throw Exception(cp1251::FromUtf8("Строка пустая!"));
+    if (last - first > kMaxNameLength) throw Exception(cp1251::FromUtf8("Слишком длинная строка!"));
     return s.substr(first, last - first);
 }
 
-// LowerText of eight bytes at once. The capitals of both ranges have bit 5
-// clear, so lowering one sets that bit. A byte whose low seven bits lie in
-// 65..90 is A-Z, or with bit 7 set one of 193..218, Cyrillic capitals; a
-// byte with bits 7 and 6 set is 192..255, and setting bit 5 of the small
-// letters among them changes nothing. Each test leaves its answer in bit 7
-// of the byte itself; nothing carries from one byte into another.
+// LowerText of eight bytes at once. Capitals of both ranges have bit 5 clear: A-Z are 65..90 and
+// Cyrillic capitals 193..218 in the low seven bits; setting bit 5 of 192..255 changes no small
+// letter. Each test leaves its answer in bit 7 of its own byte, so nothing carries between bytes.
 std::uint64_t LowerWord(std::uint64_t x) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x80 * kOnes;
@@ -91,12 +64,9 @@ std::uint64_t LoadWord(const char* from) {
 
 void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
 
-// LowerText of [from, from + size) stored at to, which holds no byte of the
-// text before from (it may be from itself, or before it), a word at a time.
-// Lowering a byte twice gives what lowering it once does, so a text of at
-// least eight bytes ends with a word that may overlap the one before it.
-// Shorter texts go through the table. Each word is lowered as it is copied,
-// rather than a copy lowered afterwards, whose loads would wait for its stores.
+// LowerText of [from, from + size) stored at to (from itself or before it), a word at a time as
+// it is copied. Lowering twice changes nothing, so the last word may overlap the one before;
+// texts under eight bytes use the table.
 void LowerInto(char* to, const char* from, std::size_t size) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     if (size < kWord) {
@@ -109,8 +79,7 @@ void LowerInto(char* to, const char* from, std::size_t size) {
     StoreWord(to + size - kWord, last);
 }
 
-// UpperChar of the first character, LowerText of the rest, stored at to
-// as LowerInto stores; size is 1 or more.
+// UpperChar of the first character and LowerText of the rest, stored at to; size is 1 or more.
 void CopyInNameCase(char* to, const char* from, std::size_t size) {
     const char first = MapCase(kUpperTable, from[0]);
     LowerInto(to, from, size);
@@ -118,6 +87,8 @@ void CopyInNameCase(char* to, const char* from, std::size_t size) {
 }
 
 }  // namespace
+
+char UpperChar(char c) { return MapCase(kUpperTable, c); }
 
 std::string LowerText(const std::string& s) {
     std::string result(s.size(), '\0');
@@ -144,6 +115,6 @@ void TGood::SetName(std::string_view value) { FName.Assign(value); }
 void TGood::SetCountry(std::string_view value) { FCountry.Assign(value); }
 
 void TGood::SetQuantity(std::int32_t value) {
-    if (value < 0) throw Exception(NegativeQuantityMessage());
+    if (value < 0) throw Exception(cp1251::FromUtf8("Количество не может быть отрицательным!"));
     FQuantity = value;
 }

@@ -16,25 +16,19 @@ inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 char UpperChar(char c);
 std::string LowerText(const std::string& s);
 
-// Trims blanks (bytes 0..32) at both ends, refuses an empty text
-// ("Строка пустая!") and one longer than 32 bytes ("Слишком длинная
-// строка!"), and returns it with the first character upper case and all
-// others lower case.
+// Trims blanks at both ends, refuses an empty text ("Строка пустая!") and one longer than 32 bytes
+// ("Слишком длинная строка!"), and returns it with the first character upper case, the others lower case.
 std::string NormalizeName(const std::string& s);
 
-// A good is a plain value: the name rule bounds both texts, so the good
-// holds them itself, and a register of goods is one contiguous block with
-// nothing else to allocate or free.
+// A good holds its texts itself, as the name rule bounds them, so a register is one contiguous block.
 class TGood {
 public:
-    // Each text is the start of kMaxNameLength bytes that the good holds,
-    // so a copy of all of them may stand in for a copy of the text.
+    // Each text is the start of the kMaxNameLength bytes the good holds, which may be copied whole.
     std::string_view Name() const noexcept { return FName.View(); }
     std::string_view Country() const noexcept { return FCountry.View(); }
     std::int32_t Quantity() const noexcept { return FQuantity; }
 
-    // The setters check the value before they change anything, so a
-    // refusal leaves the good as it was. The value may be the good's own.
+    // The setters check the value first, so a refusal leaves the good as it was; it may be the good's own.
     void SetName(std::string_view value);
     void SetCountry(std::string_view value);
     void SetQuantity(std::int32_t value);
@@ -50,8 +44,7 @@ private:
         char Bytes[kMaxNameLength] = {};
 
         std::string_view View() const noexcept { return {Bytes, Size}; }
-        // Stores NormalizeName(value), or raises its refusal and keeps the
-        // text as it was.
+        // Stores NormalizeName(value), or raises its refusal and keeps the text.
         void Assign(std::string_view value);
     };
 

@@ -14,8 +14,7 @@ using filesys::Sys;
 
 namespace {
 
-// The header and the footer are words, the first a magic, the last the
-// checksum of those before it.
+// The header and the footer are words: the first a magic, the last the checksum of the others.
 constexpr std::uint64_t kHeaderMagic = 0x31575245524b415aU;  // "ZAKREWR1"
 constexpr std::uint64_t kFooterMagic = 0x314c4145534b415aU;  // "ZAKSEAL1"
 constexpr std::size_t kHeaderWords = 3;                      // magic, old length, checksum
@@ -51,8 +50,7 @@ bool ReadWords(int fd, off_t at, std::uint64_t magic, std::uint64_t (&words)[Cou
     return ReadAt(fd, at, words, sizeof words) && words[0] == magic && words[Count - 1] == SumOf(words, Count);
 }
 
-// Copies size bytes within the file from before to after, block by block
-// from the start: the source is never overwritten before it is read.
+// Copies size bytes within the file from before to after, from the start, never overwriting unread source.
 int CopyWithin(int fd, off_t from, off_t to, off_t size) {
     std::vector<char> block(filesys::kReadBlockSize);
     for (off_t done = 0; done < size;) {

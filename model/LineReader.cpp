@@ -1,8 +1,9 @@
 #include "LineReader.h"
 
+#include "Errors.h"
 #include "FileSys.h"
+#include "Good.h"
 #include "Journal.h"
-#include "TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,10 +19,8 @@ constexpr char kEndOfData = 26;
 // The number reader takes no more than this of a number's bytes.
 constexpr std::size_t kMaxNumberBytes = 32;
 
-// The first byte from `from` on that is no blank, or end. Long runs of
-// blanks are passed 32 bytes at a time by a test without branches, which
-// the compiler turns into a few vector instructions: a hand-edited file may
-// hold huge blank lines.
+// The first byte from `from` on that is no blank, or end. Runs of blanks are passed 32 bytes
+// at a time by a test without branches, for the huge blank lines a hand-edited file may hold.
 const char* FirstNonBlank(const char* from, const char* end) {
     constexpr std::ptrdiff_t kRun = 32;
     while (end - from >= kRun) {
@@ -34,11 +33,8 @@ const char* FirstNonBlank(const char* from, const char* end) {
     return from;
 }
 
-// The text of a line as it is read, part by part, in a fixed buffer: the
-// blanks before the text are dropped, those after it are counted and only
-// become part of the text when more text follows them, and the text stops
-// growing at kLineTextKept bytes. A CR is never part of a line's text:
-// before LF it belongs to the line end, alone it is left out.
+// The text of a line, read part by part into a fixed buffer: leading blanks are dropped,
+// trailing ones count only once more text follows, and CRs are never part of the text.
 class TLineText {
 public:
     // Takes the next part of the line, bytes before its LF.
@@ -59,26 +55,21 @@ public:
     std::string_view Text() const { return {FBytes, std::min(FSize, kLineTextKept)}; }
 
 private:
-    // A text longer than kLineTextKept keeps its first bytes and, as the
-    // last, one of its later bytes that is no blank: trimmed, it stays
-    // longer than any name.
+    // A text too long keeps a later byte that is no blank as its last, so trimmed it stays too long.
     void MarkTooLong(char laterText) {
         FBytes[kLineTextKept - 1] = laterText;
         FSize = kLineTextKept + 1;
     }
 
-    // The blanks counted after the text are inside it: next, more text
-    // follows.
+    // More text follows the counted blanks, so they are inside the text.
     void PutBlanksBefore(char next) {
         if (FBlanks >= kLineTextKept - FSize) return MarkTooLong(next);
         FSize += static_cast<std::size_t>(FBlanks);  // the bytes are in place already
         FBlanks = 0;
     }
 
-    // The text between CRs is copied in pieces of kLineTextKept bytes
-    // whatever its length (the reader's buffer and FBytes have room for
-    // that): a copy of a fixed size is a few moves, where one of each
-    // piece's length is a loop.
+    // Copies the text between CRs in pieces of kLineTextKept bytes, whatever their length:
+    // a copy of a fixed size is a few moves where a copy of any length is a loop.
     void PutText(const char* from, const char* end) {
         while (from < end && !TooLong()) {
             const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
@@ -91,8 +82,7 @@ private:
         }
     }
 
-    // Blanks that may yet turn out to be trailing: counted, and the first of
-    // them put where they belong if more text follows.
+    // Counts blanks that may be trailing, and puts the first of them in place in case text follows.
     void CountBlanks(const char* from, const char* end) {
         const std::size_t size = FSize;
         std::uint64_t blanks = FBlanks;
@@ -107,17 +97,14 @@ private:
     std::uint64_t FBlanks = 0;       // after the text, the first of them in FBytes[FSize...]
 };
 
-// Digits only, all of them, as an unsigned value of the type given; false
-// for any other byte and for a value the type cannot hold.
+// Digits only, as an unsigned value of the given type; false for any other byte or an overflow.
 template <class TValue>
 bool ParseDigits(const char* from, const char* end, int base, TValue& value) {
     const auto [stop, error] = std::from_chars(from, end, value, base);
     return error == std::errc{} && stop == end;
 }
 
-// The value of one to nine plain digits, which cannot overflow; false for
-// anything else, which the full rules then decide. Nearly every quantity is
-// such.
+// One to nine plain digits, which cannot overflow, as nearly every quantity is; false otherwise.
 bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
     if (size == 0 || size > 9) return false;
     std::uint32_t magnitude = 0;
@@ -130,9 +117,7 @@ bool ParsePlainDigits(const char* text, std::size_t size, std::int32_t& value) {
     return true;
 }
 
-// The 32-bit value of the bytes that the number reader took, or false. Hex
-// digits are a bit pattern of at most 8 significant digits: one a uint32_t
-// holds.
+// The 32-bit value of the bytes the number reader took, or false; hex digits are a bit pattern.
 bool ParseNumber(const char* text, std::size_t size, std::int32_t& value) {
     if (ParsePlainDigits(text, size, value)) return true;
     const char* at = text;
@@ -195,7 +180,7 @@ bool TLineReader::Refill() {
     if (FNoMoreData) return false;
     const ssize_t got = filesys::ReadSome(FFd, FIn.data(), filesys::kReadBlockSize);
     if (got < 0) {
-        Record(filesys::ErrorCodeOf(errno, filesys::TOpening::ForReading));
+        Record(ErrorCodeOf(errno, TOpening::ForReading));
         FNoMoreData = true;
         return false;
     }
@@ -214,20 +199,25 @@ bool TLineReader::Refill() {
 
 bool TLineReader::AtEnd() { return !Fill(); }
 
+void TLineReader::RaiseRecorded() {
+    const int code = FCode;
+    FCode = 0;
+    throw EInOutError(code);
+}
+
 bool TLineReader::EndedBeforeMoreBytes() {
     if (!FMetEndMark || FPos < FEnd) return false;
     if (FAfterEndMark == TAfterEndMark::Unknown) FAfterEndMark = ReadAfterEndMark();
     return FAfterEndMark == TAfterEndMark::MoreBytes;
 }
 
-// Reads the file's bytes after the byte 26 that ended the data, and tells
-// whether any of them is not a byte 26. A failed read counts as more bytes.
+// Whether the file's bytes after the byte 26 that ended the data hold any other byte; a failed
+// read counts as one.
 TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     const auto onlyEndMarks = [](const char* from, std::size_t size) {
         return std::all_of(from, from + size, [](char c) { return c == kEndOfData; });
     };
-    // The old content of a rewrite in place under way: the whole file, as
-    // it is once the rewrite is cut back. The read goes on where it was.
+    // After a rewrite in place under way, the old content is the whole file once the rewrite is cut back.
     const off_t read = filesys::Sys().Lseek(FFd, 0, SEEK_CUR);
     const off_t endMark = read - static_cast<off_t>(FBlockEnd - FEnd);
     if (read >= 0 && journal::HeaderAt(FFd, endMark)) return FRewriteAt = endMark, TAfterEndMark::EndMarksOnly;
@@ -248,7 +238,7 @@ void TLineReader::PassLineEnd() {
     FMidLine = false;
 }
 
-void TLineReader::ReadLine(std::string& line) {
+void TLineReader::ReadLineLn(std::string& line) {
     TLineText text;
     while (!text.TooLong() && Fill()) {
         const char* const from = FIn.data() + FPos;
@@ -260,12 +250,12 @@ void TLineReader::ReadLine(std::string& line) {
         if (lf) break;  // the line end stays unread
     }
     if (text.TooLong()) PassToLineEnd();
-    // The text goes as all the bytes it may have, a copy of a fixed size
-    // whose loads meet the stores that put the bytes there one for one.
+    // The text is copied as all the bytes it may have: a copy of a fixed size is faster.
     const std::string_view kept = text.Text();
     line.resize(kLineTextKept);
     std::memcpy(line.data(), kept.data(), kLineTextKept);
     line.resize(kept.size());
+    if (FPos < FEnd) PassLineEnd();  // at the line end, unless the data ended
 }
 
 // Passes the rest of the line; its line end stays unread.
@@ -286,12 +276,6 @@ void TLineReader::PassToLineEnd() {
 void TLineReader::SkipLine() {
     PassToLineEnd();
     if (Fill()) PassLineEnd();
-}
-
-// ReadLine stops at the line end or at the end of the data.
-void TLineReader::ReadLineLn(std::string& line) {
-    ReadLine(line);
-    if (FPos < FEnd) PassLineEnd();
 }
 
 // Skips the blanks before a number, across lines and blocks.
@@ -324,6 +308,6 @@ void TLineReader::ReadInt(std::int32_t& value) {
     if (Pending()) return;
     if (!ParseNumber(taken, size, value)) {
         value = 0;
-        Record(filesys::kCodeInvalidNumber);
+        Record(kCodeInvalidNumber);
     }
 }

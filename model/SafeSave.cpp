@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "FileSys.h"
+#include "UserFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,19 +21,17 @@ int RefusalOf(const struct stat& info) {
 // How a folder refuses a new file, though its files may still be written.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// When the way round a refusing folder fails too, the refusal is told,
-// unless the cache folder failed otherwise than by being out of reach.
+// When the way round a refusing folder fails too, the refusal is reported, unless the cache
+// folder failed for another reason than being out of reach.
 int Told(int refusal, int error) { return error == ENOENT || FolderRefuses(error) ? refusal : error; }
 
-// Whether a new file can be the file exactly: only one that the saver owns
-// (or root saves; a sticky folder lets no one else) and that has one name.
+// Whether a new file can be the file exactly: one that the saver owns, or root, with one link.
 bool MayReplace(const struct stat& target) {
     const uid_t saver = geteuid();
     return (saver == 0 || saver == target.st_uid) && target.st_nlink == 1;
 }
 
-// Whether the temporary took the file's rights exactly: owner, group, mode,
-// and every extended attribute (the ACL among them) with its value.
+// Whether the temporary took the file's owner, group, mode and extended attributes exactly.
 bool SameRights(const std::string& file, const struct stat& original, const std::string& temporary) {
     struct stat made {};
     if (Sys().Lstat(temporary.c_str(), &made) != 0) return false;
@@ -91,9 +90,7 @@ int TSafeSave::Begin(const std::string& path, bool& keepCopy) {
     return 0;
 }
 
-// The real folder is opened once, with the links that lead to it followed
-// then; its descriptor's name in /proc reaches it from then on, whatever
-// becomes of the path.
+// The real folder is opened once, its links followed then; its /proc name reaches it from then on.
 int TSafeSave::Bind(const std::string& path) {
     if (FFolder >= 0) return 0;
     if (path.empty()) return ENOENT;
@@ -117,9 +114,8 @@ void TSafeSave::Unbind() noexcept {
     FFolder = -1;
 }
 
-// Whether the file may be replaced, opened for writing though nothing is
-// written; its kind is tested before the open, which could block on a FIFO
-// or reach a device. A missing file is no error.
+// Whether the file may be replaced, opened for writing though nothing is written; its kind is
+// tested first, as the open could block on a FIFO. A missing file is no error.
 int TSafeSave::Probe(struct stat& target, bool& exists) const {
     exists = false;
     struct stat seen {};
@@ -132,8 +128,8 @@ int TSafeSave::Probe(struct stat& target, bool& exists) const {
     return exists ? 0 : EACCES;
 }
 
-// Whether the file found at path holds another content than the one known;
-// read only when its status has changed, and found takes the checksum.
+// Whether the file at path holds another content than the load or save last saw; read only
+// when its status changed, and found takes the checksum.
 bool TSafeSave::ChangedFromOutside(TFileIdentity& found, const std::string& path) const {
     if (FKnown->SameStatus(found)) {
         found = *FKnown;
@@ -144,8 +140,7 @@ bool TSafeSave::ChangedFromOutside(TFileIdentity& found, const std::string& path
     return found.FChecksum != FKnown->FChecksum;
 }
 
-// Keeps the file aside when asked, or when another program has changed it
-// since we read or wrote it; the file as it is now is then the one known.
+// Keeps the file aside when asked or when another program changed it since we read or wrote it.
 int TSafeSave::KeepIfChanged(bool asked, const std::string& temporary) {
     struct stat info {};
     const bool exists = Sys().Lstat(FTargetPath.c_str(), &info) == 0;
@@ -159,13 +154,13 @@ int TSafeSave::KeepIfChanged(bool asked, const std::string& temporary) {
     return 0;
 }
 
-// Keeps the file as the first free goods.txt.bak, .bak.1, ...; in a folder
-// that refuses new files, in the cache folder, where it stays.
+// Keeps the file as the first free goods.txt.bak, .bak.1, ..., in the cache folder when the
+// file's folder refuses new files.
 int TSafeSave::KeepCopy(const std::string& temporary) const {
     const int error = KeepWholeCopy(FTargetPath, temporary, FTargetPath + ".bak");
     if (!FolderRefuses(error)) return error;
     std::string name;
-    if (const int failure = filesys::MakeCacheFileOf(FTargetPath, ".bak", name)) return Told(error, failure);
+    if (const int failure = user_folders::MakeCacheFileOf(FTargetPath, ".bak", name)) return Told(error, failure);
     return KeepWholeCopy(FTargetPath, name + ".tmp", name);
 }
 
@@ -193,16 +188,15 @@ int TSafeSave::Commit() {
     return filesys::SyncFolder(filesys::FolderOf(FTargetPath));
 }
 
-// The temporary takes the file's place: swapped with it where the file
-// system can, so that no change made meanwhile is lost.
+// The temporary takes the file's place, swapped where the file system can so that no change made meanwhile is lost.
 int TSafeSave::Replace() {
     if (Sys().RenameExchange(FTemp.Path().c_str(), FTargetPath.c_str()) == 0) return KeepSwappedOut();
     if (errno != EINVAL && errno != ENOENT && errno != ENOSYS) return errno;
     return Sys().Rename(FTemp.Path().c_str(), FTargetPath.c_str()) == 0 ? 0 : errno;
 }
 
-// The file swapped out, under the temporary's name now, goes unless it is
-// not the one known; the exchange changed its st_ctim, which tells nothing.
+// The file swapped out, now under the temporary's name, is removed unless another program
+// changed it; the exchange changed its st_ctim, so that is not compared.
 int TSafeSave::KeepSwappedOut() {
     struct stat info {};
     if (Sys().Lstat(FTemp.Path().c_str(), &info) != 0) return 0;
@@ -226,9 +220,8 @@ void TSafeSave::Abandon() noexcept {
     FTemp.Remove();
 }
 
-// Opens the file itself for the new content, which goes after its old one
-// behind the journal's start; nothing of the old content is touched yet. A
-// sealed rewrite that an earlier save left is completed first.
+// Opens the file itself to write the new content after the old one, behind the journal's
+// start; a sealed rewrite that an earlier save left is completed first.
 int TSafeSave::BeginInPlace(const struct stat& target) {
     struct stat opened {};
     const int fd = filesys::OpenRegular(FTargetPath, O_RDWR | O_NOFOLLOW, &opened);
@@ -251,9 +244,8 @@ int TSafeSave::BeginInPlace(const struct stat& target) {
     return 0;
 }
 
-// Seals the rewrite, copies the new content to the front and cuts the file
-// to it. Before each of these steps, a file that another program has
-// written or made longer since our last write is kept as a copy first.
+// Seals the rewrite, copies the new content to the front and cuts the file to it; before
+// each step a file that another program wrote or made longer is kept as a copy first.
 int TSafeSave::CommitInPlace() {
     journal::TBlock block{FContentStart, static_cast<off_t>(FWritten.Length()), FWritten.Value()};
     int error = KeepIfTouched(block.Start + block.Size);
@@ -281,9 +273,8 @@ int TSafeSave::CommitInPlace() {
 // Our own last write: its status tells the next check what it left.
 int TSafeSave::Touched() { return Sys().Fstat(FFd, &FOwnWrite) == 0 ? 0 : errno; }
 
-// The file as it is now is kept as the next copy when another program has
-// written it since our last write, or made it longer than our end; what it
-// added past our end then goes, so that the footer stays last.
+// Keeps the file as the next copy when another program wrote it or made it longer since our
+// last write; the bytes it added past our end are then cut, so the footer stays last.
 int TSafeSave::KeepIfTouched(off_t end) {
     struct stat now {};
     if (Sys().Fstat(FFd, &now) != 0) return errno;
@@ -293,8 +284,7 @@ int TSafeSave::KeepIfTouched(off_t end) {
     return Touched();
 }
 
-// The file holds what we know it holds: the new content, or the old one put
-// back. Taken after the rename, which changed its st_ctim.
+// The file holds what we know it holds; taken after the rename, which changed its st_ctim.
 void TSafeSave::RememberWritten(std::optional<std::uint64_t> checksum) noexcept {
     struct stat info {};
     if (Sys().Lstat(FTargetPath.c_str(), &info) != 0) return FKnown.reset();

@@ -1,32 +1,21 @@
-// The one writer of the goods file and its copies: the new content replaces
-// the file in one step, or not at all.
-//
+// The one writer of the goods file and its copies: the new content replaces the file in one step, or not at all.
 //     TSafeSave save;
 //     save.Bind(path);                         // the folder held from now on
 //     save.Remember(identity);                 // the file as the load found it
 //     int error = save.Begin(path, keepCopy);  // 0 or an errno
 //     error = save.Write(data, size);          // the new content, in pieces
 //     error = save.Commit();                   // or Abandon()
-//
-// Bind follows path's links once and holds the real folder open; every
-// later open, copy and check goes through it. Begin refuses a file that is
-// not regular or that its owner may not write, and keeps it as goods.txt.bak
-// (.bak.1, ... .bak.19) when keepCopy is set or it changed from outside.
-// The file is replaced only by an exact copy of its rights: the saver owns
-// it (or is root), it has one link, and goods.txt.tmp takes its group, mode,
-// ACL and attributes exactly; Commit syncs that, checks for outside changes
-// again, swaps it in (RENAME_EXCHANGE, else rename; a file swapped out that
-// was not the one known is kept too) and syncs the folder. Otherwise the
-// file is rewritten in place under the journal inside it (Journal.h), and
-// checked for outside writes before each step that overwrites its bytes;
-// copies that the folder refuses go to the cache folder.
-//
-// When a step fails, its errno is returned, and: until the replacement or
-// the seal of the rewrite the file keeps its content, no temporary, half
-// copy or descriptor is left and keepCopy stays set; after the seal the next
-// program that may write the file completes it; a temporary that another
-// program put under our name stays its own; a failed folder sync after the
-// replacement is still reported.
+// Bind follows path's links once and holds the real folder open for every later open, copy and check.
+// Begin refuses a file that is not regular or that its owner may not write, and keeps it as goods.txt.bak
+// (.bak.1, ... .bak.19) when keepCopy is set or it changed from outside. The file is replaced only by an
+// exact copy of its rights: the saver owns it (or is root), it has one link, and goods.txt.tmp takes its
+// group, mode, ACL and attributes; Commit syncs that, checks for outside changes again, swaps it in
+// (RENAME_EXCHANGE, else rename) and syncs the folder. Otherwise the file is rewritten in place under the
+// journal inside it (Journal.h), checked for outside writes before each step that overwrites it; copies
+// that the folder refuses are made in the cache folder.
+// A failed step returns its errno. Until the replacement or the seal of the rewrite the file keeps its
+// content, and no temporary, half copy or descriptor is left; after the seal, the next program that may
+// write the file completes the rewrite. A failed folder sync after the replacement is still reported.
 #pragma once
 
 #include <sys/stat.h>
@@ -38,8 +27,7 @@
 #include "Journal.h"
 #include "TempFile.h"
 
-// One state of a file: which, its size, its times of change (st_ctim, which
-// no tool can set, too) and, when known, its content's checksum.
+// One state of a file: which it is, its size, its st_ctim (no tool can set it) and, when known, its checksum.
 struct TFileIdentity {
     bool FExists = false;
     dev_t FDevice = 0;
@@ -97,11 +85,10 @@ private:
     int FFolder = -1;                     // the bound file's real folder
     std::string FTargetPath;              // the bound file, through FFolder
     std::optional<TFileIdentity> FKnown;  // the file as last read or written
-    int FFd = -1;                         // where the new content goes
+    int FFd = -1;                         // where the new content is written
     TChecksum FWritten;
     TTempFile FTemp;
-    // While the file itself is rewritten: the old length, the new content's
-    // start, the status after our last write.
+    // While the file itself is rewritten: the old length, the new content's start, the status after our last write.
     bool FInPlace = false;
     off_t FOldSize = 0;
     off_t FContentStart = 0;

@@ -1,7 +1,7 @@
 // The register's exchange sort by country, computed in O(n log n).
 #pragma once
 
-#include "Goods.h"
+#include "GoodsStorage.h"
 
 // Orders the goods exactly as this exchange sort does, ties included: for i
 // from 1 to n - 1, for j from i + 1 to n, exchange the goods at i and j when

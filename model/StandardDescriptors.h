@@ -1,6 +1,5 @@
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no file opened later gets one and what goes to standard output or error.
-// Called first thing in main; false when one stays closed.
+// Opens /dev/null on each closed descriptor 0 to 2, so that no file opened later becomes standard
+// output or error. Called first thing in main; false when one stays closed.
 #pragma once
 
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #include "TempFile.h"
 
+#include "Errors.h"
 #include "FileSys.h"
 
 #include <fcntl.h>
@@ -74,10 +75,8 @@ namespace {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
-// Copies every attribute the new file takes; false when the ACL is not
-// among them (others refused, such as trusted.*, the register can spare).
-// An ACL that the new file took from its folder's default goes, when the
-// file had none.
+// Copies every attribute; false when the ACL is not among them (others, such as trusted.*, can be spared).
+// An ACL inherited from the folder's default is removed when the file had none.
 bool CopyAttributes(const char* from, int to) {
     const TAttributes attributes = AttributesOf(from);
     if (attributes.count(kAccessAcl) == 0 && Sys().Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA) return false;
@@ -102,8 +101,7 @@ bool HasFreeName(const std::string& first) {
     return false;
 }
 
-// Gives the file the first free name of the series. link never replaces a
-// file; where the file system has no links, a rename that may not does.
+// Gives the file the first free name: link never replaces a file, nor, where there are no links, this rename.
 int TakeFreeName(const std::string& file, const std::string& first, std::string& made) {
     for (int number = 0; number < kMostCopies; ++number) {
         made = CopyName(first, number);
@@ -113,7 +111,7 @@ int TakeFreeName(const std::string& file, const std::string& first, std::string&
         }
         if (errno != EEXIST) return errno;
     }
-    return filesys::kErrorTooManyCopies;
+    return kErrorTooManyCopies;
 }
 
 }  // namespace
@@ -122,8 +120,7 @@ int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
     // Changing the owner clears the set-id bits: the mode comes after it.
     const uid_t owner = geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
     const bool groupKept = Sys().Fchown(to, owner, original.st_gid) == 0;
-    // The mode first, then the ACL that holds the group bits' mask; another
-    // group than the original's gets no group bits.
+    // The mode first, then the ACL that holds the group bits' mask; another group gets no group bits.
     mode_t mode = original.st_mode & (groupKept ? 07777 : 07707);
     if (Sys().Fchmod(to, mode) != 0) return errno;
     if (CopyAttributes(from.c_str(), to)) return 0;
@@ -131,7 +128,7 @@ int TakeRightsOf(const std::string& from, const struct stat& original, int to) {
 }
 
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first) {
-    if (!HasFreeName(first)) return filesys::kErrorTooManyCopies;
+    if (!HasFreeName(first)) return kErrorTooManyCopies;
     struct stat original {};
     const int in = filesys::OpenRegular(source, O_RDONLY | O_NOFOLLOW, &original);
     if (in < 0) return errno;

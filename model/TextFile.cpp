@@ -8,13 +8,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <vector>
-
-using filesys::ErrorCodeOf;
-using filesys::TOpening;
 
 struct TTextFile::TImpl {
     enum class TMode { Closed, Reading, Writing };
@@ -28,12 +23,8 @@ struct TTextFile::TImpl {
 
     TLineReader FReader;
 
-    // Writing: FOut[0, FOutSize) waits to be handed to the save, in blocks
-    // of kWriteBlockSize; FBrokenCode, once set, tells that the new content
-    // can no longer be trusted.
+    // Writing: FBrokenCode, once set, means the new content can no longer be trusted.
     TSafeSave FSave;
-    std::vector<char> FOut;
-    std::size_t FOutSize = 0;
     int FBrokenCode = 0;
 
     explicit TImpl(int& code) : FCode(code), FReader(code) {}
@@ -55,14 +46,9 @@ struct TTextFile::TImpl {
             FReader.Close();
         }
         FMode = TMode::Closed;
-        FOut = {};
-        FOutSize = 0;
     }
 
-    // ---- reading
-
-    // O_NONBLOCK: a FIFO would block the open until a writer came; it is
-    // then refused, as a device is, without a read.
+    // O_NONBLOCK: a FIFO would block the open until a writer came; it is then refused, as a device is.
     void Reset() {
         if (Pending()) return;
         Abandon();
@@ -72,9 +58,8 @@ struct TTextFile::TImpl {
         if (fd < 0 || error != 0) {
             if (error == 0) error = errno;
             filesys::CloseQuietly(fd);
-            // A save compares the file with what this load found: nothing,
-            // when it is missing; when it could not be opened, nothing is
-            // known, nor where it is.
+            // A save compares the file with what this load found: nothing when it is missing;
+            // when it could not be opened, nothing is known, not even where it is.
             if (error == ENOENT) {
                 FSave.Remember(TFileIdentity::Absent());
             } else {
@@ -87,18 +72,17 @@ struct TTextFile::TImpl {
         FMode = TMode::Reading;
     }
 
-    // A rewrite in place that another save sealed is completed before the
-    // file is read, by a reader that may write it; one that may not is
-    // told that the file is being rewritten. fd is left at the start.
+    // A sealed rewrite in place is completed before the file is read, by a reader that may write
+    // it; one that may not is told the file is being rewritten. fd is left at the start.
     int CompleteRewrite(int fd) {
         if (!journal::SealedBlock(fd, false)) return filesys::Rewind(fd);
         const int error = FReadOnly ? EACCES : ChangeOpenedFile(&journal::Recover);
-        if (error == EACCES || error == EPERM) return filesys::kErrorBeingRewritten;
+        if (error == EACCES || error == EPERM) return kErrorBeingRewritten;
         return error != 0 ? error : filesys::Rewind(fd);
     }
 
-    // Runs change on the file opened for writing, when it is still the one
-    // opened for reading, and takes its status after. 0 or the errno.
+    // Runs change on the file opened for writing when it is still the one opened for reading,
+    // and takes its status after. 0 or the errno.
     template <class TChange>
     int ChangeOpenedFile(TChange change) {
         struct stat info {};
@@ -110,8 +94,7 @@ struct TTextFile::TImpl {
         return error;
     }
 
-    // A rewrite in place never sealed is cut back to the old content, which
-    // the load has read whole; a reader that may not write leaves it.
+    // A rewrite in place never sealed is cut back to the old content, unless the reader may not write.
     void CutBackRewrite() {
         const auto at = static_cast<off_t>(FReader.RewriteAt());
         if (ChangeOpenedFile([at](int fd) { return journal::Cut(fd, at); }) == 0) {
@@ -119,8 +102,7 @@ struct TTextFile::TImpl {
         }
     }
 
-    // Whether a reader that may not write has read a file that changed
-    // meanwhile: a rewrite in place has started or gone on.
+    // Whether a reader that may not write saw the file change: a rewrite in place started or continued.
     bool RewrittenWhileRead() {
         struct stat now {};
         return filesys::Sys().Fstat(FReader.Fd(), &now) != 0 ||
@@ -131,12 +113,10 @@ struct TTextFile::TImpl {
     bool OpenFor(TMode mode) {
         if (Pending()) return false;
         if (FMode == mode) return true;
-        const int wrongMode = mode == TMode::Reading ? filesys::kCodeNotOpenForInput : filesys::kCodeNotOpenForOutput;
-        Record(FMode == TMode::Closed ? filesys::kCodeFileNotOpen : wrongMode);
+        const int wrongMode = mode == TMode::Reading ? kCodeNotOpenForInput : kCodeNotOpenForOutput;
+        Record(FMode == TMode::Closed ? kCodeFileNotOpen : wrongMode);
         return false;
     }
-
-    // ---- writing
 
     void Rewrite() {
         if (Pending()) return;
@@ -146,32 +126,18 @@ struct TTextFile::TImpl {
         FBrokenCode = 0;
     }
 
-    char* WriteRoom(std::size_t most) {
-        if (!OpenFor(TMode::Writing)) return nullptr;
-        if (FOut.size() < FOutSize + most) FOut.resize(std::max(FOutSize + most, 2 * kWriteBlockSize));
-        return FOut.data() + FOutSize;
-    }
-
-    void Written(const char* end) {
-        FOutSize = static_cast<std::size_t>(end - FOut.data());
-        if (FOutSize >= kWriteBlockSize) WriteOut();
-    }
-
-    // A failed write spoils the new content for good, even when the caller
-    // takes the code away with IOResult: Close will then abandon it.
-    void WriteOut() {
-        const int error = FOutSize == 0 ? 0 : FSave.Write(FOut.data(), FOutSize);
-        FOutSize = 0;
+    // A failed write spoils the new content even when the caller clears the code: Close then abandons it.
+    void Write(std::string_view bytes) {
+        if (!OpenFor(TMode::Writing) || bytes.empty()) return;
+        const int error = FSave.Write(bytes.data(), bytes.size());
         if (error == 0) return;
         if (FBrokenCode == 0) FBrokenCode = ErrorCodeOf(error, TOpening::ForWriting);
         Record(FBrokenCode);
     }
 
-    // Puts the new content in place of the bound file; before the save's
-    // rename any failure leaves the bound file as it was.
+    // Puts the new content in place; any failure before the save's rename leaves the bound file as it was.
     void Close() {
         if (FMode == TMode::Writing && !Pending()) {
-            if (FBrokenCode == 0) WriteOut();
             Record(FBrokenCode);
             if (!Pending()) {
                 const int error = FSave.Commit();
@@ -192,7 +158,6 @@ void TTextFile::Assign(std::string path) {
     FImpl->FPath = std::move(path);
 }
 
-const std::string& TTextFile::Path() const noexcept { return FImpl->FPath; }
 void TTextFile::ReadOnly() noexcept { FImpl->FReadOnly = true; }
 void TTextFile::RemoveLeftTemporary() {
     if (FImpl->FSave.Bind(FImpl->FPath) != 0) return;
@@ -206,15 +171,13 @@ void TTextFile::Rewrite() { FImpl->Rewrite(); }
 void TTextFile::Close() { FImpl->Close(); }
 void TTextFile::Discard() noexcept { FImpl->Abandon(); }
 
-std::int64_t TTextFile::SizeWhenOpened() const noexcept { return FImpl->FReader.Size(); }
-
-// A load that ends at a byte 26 with more of the file after it has not read
-// the whole file: the next save keeps the file aside first.
+// A load that ends at a byte 26 with more of the file after it has not read the whole file:
+// the next save keeps the file aside first.
 bool TTextFile::Eof() {
     if (!FImpl->OpenFor(TImpl::TMode::Reading)) return true;
     if (!FImpl->FReader.AtEnd()) return false;
     if (FImpl->FReadOnly && FImpl->RewrittenWhileRead()) {
-        FImpl->RecordErrno(filesys::kErrorBeingRewritten, TOpening::ForReading);
+        FImpl->RecordErrno(kErrorBeingRewritten, TOpening::ForReading);
         return true;
     }
     if (FImpl->FReader.EndedBeforeMoreBytes()) FImpl->FPreserve = true;
@@ -236,16 +199,51 @@ void TTextFile::ReadIntLn(std::int32_t& value) {
     if (!FImpl->Pending()) FImpl->FReader.SkipLine();
 }
 
-char* TTextFile::WriteRoom(std::size_t most, std::size_t& untilHandOn) {
-    char* const room = FImpl->WriteRoom(most);
-    untilHandOn = kWriteBlockSize - std::min(FImpl->FOutSize, kWriteBlockSize);
-    return room;
-}
-void TTextFile::Written(const char* end) { FImpl->Written(end); }
+void TTextFile::Write(std::string_view bytes) { FImpl->Write(bytes); }
 
 std::int64_t TTextFile::LineNumber() const noexcept { return FImpl->FReader.LineNumber(); }
 std::int64_t TTextFile::LastLineReached() const noexcept { return FImpl->FReader.LastLineReached(); }
 
 void TTextFile::PreserveOnNextRewrite() noexcept { FImpl->FPreserve = true; }
 
-void RaiseInOutError(int code) { throw EInOutError(code); }
+void TTextFile::LoadInto(TGoodsStorage& goods, TGoodsRead& read) {
+    read = TGoodsRead{};
+    try {
+        Reset();
+        CheckIO(*this);
+        ReadGoods(FImpl->FReader, goods, read);
+        Eof();  // the checks at the end of the data
+        CheckIO(*this);
+        Close();
+        CheckIO(*this);
+        if (read.Utf8) PreserveOnNextRewrite();
+    } catch (...) {
+        // The collection lacks some of what the file holds, so the next save first keeps the file as it
+        // is now; also when it exists but could not be opened, so a save never overwrites an unread register.
+        PreserveOnNextRewrite();
+        // Close the file; the error being raised is the one to report.
+        IOResult();
+        Close();
+        IOResult();
+        throw;
+    }
+}
+
+void TTextFile::Put(std::string_view bytes) {
+    Write(bytes);
+    CheckIO(*this);
+}
+
+void TTextFile::SaveFrom(const TGoodsStorage& goods) {
+    Rewrite();
+    CheckIO(*this);
+    try {
+        WriteGoods(goods, *this);
+    } catch (...) {
+        // The new content is incomplete: drop it, and the bound file keeps what it held.
+        Discard();
+        throw;
+    }
+    Close();
+    CheckIO(*this);
+}

@@ -1,77 +1,52 @@
-// The text file of the goods file: bound once to a path, then opened, read
-// or written and closed by each load or save.
-//
-// Every operation records an error code instead of raising; IOResult returns
-// it (and clears it), CheckIO raises it as EInOutError. While a code is
-// pending, further operations do nothing. The reading rules are those of
-// LineReader.h; only regular files are read, and an open never waits.
-//
-// Writing is safe (SafeSave.h): the new content replaces the bound file only
-// at Close, and a bound file changed from outside since the last load or save
-// is kept aside first, as PreserveOnNextRewrite keeps it.
+// The text file of the goods file: bound once to a path, then opened, read or written and
+// closed by each load or save. Every operation records an error code instead of raising;
+// IOResult returns and clears it, CheckIO raises it. While a code is pending, further
+// operations do nothing; an open closes an open file first. Only regular files are read, and an
+// open never waits. The save is SafeSave.h's: the new content replaces the bound file only at
+// Close, and a file changed from outside since the last load or save is kept aside first.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "LineReader.h"
+#include "Errors.h"
+#include "GoodsFile.h"
 
-// The size of the blocks in which written text is handed on to the system:
-// the text file, the goods' record batches and the check tool's output all
-// use this one figure.
-inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
-
-class TTextFile {
+class TTextFile final : public TRegisterFile, private TByteSink {
 public:
     TTextFile();
     ~TTextFile();
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
 
-    // Binds the file to a path (relative paths are resolved against the
-    // current folder at each open).
+    // Binds the file to a path; a relative one is resolved at each open.
     void Assign(std::string path);
-    const std::string& Path() const noexcept;
-    // The file is only read: a load of a file under rewrite in place fails
-    // with kCodeBeingRewritten instead of completing it.
+    // The file is only read: a file under rewrite in place fails with kCodeBeingRewritten.
     void ReadOnly() noexcept;
-    // At the window's start: a goods.txt.tmp that a killed save left goes.
+    // At the window's start: removes a goods.txt.tmp that a killed save left.
     void RemoveLeftTemporary();
 
-    // Open for reading; the file must exist. An open file is closed first.
-    // A rewrite in place that was sealed is completed first (Journal.h).
+    // Opens for reading; the file must exist. Completes a sealed rewrite in place first (Journal.h).
     void Reset();
-    // Open for writing: the new content replaces the file at Close.
-    // An open file is closed first.
+    // Opens for writing: the new content replaces the file at Close.
     void Rewrite();
-    // After Rewrite, writes out what is buffered, makes the new content
-    // durable and puts it in place of the bound file.
+    // After Rewrite, makes the new content durable and puts it in place of the bound file.
     void Close();
-    // Closes the file without writing anything out: after Rewrite, the new
-    // content is thrown away and the bound file stays as it was.
+    // Closes without writing: after Rewrite the new content is dropped and the bound file stays.
     void Discard() noexcept;
 
-    // The size in bytes of the file open for reading, as it was opened; 0
-    // when it is not open for reading. A hint: the data may end earlier.
-    std::int64_t SizeWhenOpened() const noexcept;
     bool Eof();
-    // Whether the last read ended at a byte 26 with more of the file after
-    // it, which was then never read (LineReader.h).
+    // Whether the last read ended at a byte 26 with more of the file after it.
     bool EndedBeforeMoreBytes() const noexcept;
     // The line's text (see kLineTextKept), then past its line end.
     void ReadLineLn(std::string& line);
     // The number reader, then past the line end.
     void ReadIntLn(std::int32_t& value);
 
-    // Room for at most most bytes, filled in place and then taken by
-    // Written(end of the filled bytes); nullptr, with the code recorded, when
-    // nothing can be written. untilHandOn tells how many bytes may be filled
-    // before what is buffered is handed on to the system.
-    char* WriteRoom(std::size_t most, std::size_t& untilHandOn);
-    void Written(const char* end);
+    // After Rewrite, writes the bytes to the system at once.
+    void Write(std::string_view bytes);
 
     // The recorded error code (0 for none); reading it clears it.
     int IOResult() noexcept {
@@ -85,22 +60,24 @@ public:
     // The last line that reads have consumed bytes of (0 before any).
     std::int64_t LastLineReached() const noexcept;
 
-    // Asks the next Rewrite to keep the bound file as it is now under a new
-    // name beside it (goods.txt.bak, goods.txt.bak.1, ...) before anything
-    // replaces it. Used after a load that did not read the whole file.
+    // Asks the next Rewrite to keep the bound file as it is now as goods.txt.bak (or .bak.1, ...)
+    // first: used after a load that did not read the whole file.
     void PreserveOnNextRewrite() noexcept;
 
+    // The whole register in the goods file's format. A load that fails once the file is open,
+    // or that reads a file in UTF-8, asks the next save to keep the file aside first.
+    void LoadInto(TGoodsStorage& goods, TGoodsRead& read) override;
+    void SaveFrom(const TGoodsStorage& goods) override;
+
 private:
+    void Put(std::string_view bytes) override;  // Write, then CheckIO: the format's sink
+
     int FCode = 0;
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
 
-// Raises EInOutError with the code.
-[[noreturn]] void RaiseInOutError(int code);
-
-// Raises EInOutError when the file has a recorded error code. Inline: the
-// goods file is tested after every step of every record.
+// Raises EInOutError when the file has a recorded error code.
 inline void CheckIO(TTextFile& file) {
-    if (const int code = file.IOResult()) RaiseInOutError(code);
+    if (const int code = file.IOResult()) throw EInOutError(code);
 }

@@ -1,19 +1,16 @@
-// UTF-8 as the register reads it, in one place: the conversion of the
-// program's own texts (Cp1251.h) decodes it, and the rule that tells a text
-// an editor saved as UTF-8 from the register's code page 1251 checks it.
+// UTF-8 as the register reads it, in one place: for the program's own texts (Cp1251.h) and for telling a
+// file an editor saved as UTF-8 from code page 1251.
 #pragma once
 
 #include <string_view>
 
-// Reads UTF-8 a byte at a time: the shortest form only, no surrogates,
-// nothing above U+10FFFF.
+// Reads UTF-8 a byte at a time: the shortest form only, no surrogates, nothing above U+10FFFF.
 class TUtf8Reader {
 public:
     enum class TStep { Pending, Character, Broken };
 
-    // Character once a character's last byte is taken (CodePoint tells
-    // which); Broken when the byte cannot stand there, after which the next
-    // byte starts afresh.
+    // Character once a character's last byte is taken (CodePoint tells which); Broken when the byte cannot
+    // stand there, and the next byte starts afresh.
     TStep Take(unsigned char byte) noexcept {
         if (FPending > 0) {
             if (byte < FLow || byte > FHigh) return FPending = 0, TStep::Broken;
@@ -45,14 +42,11 @@ private:
     char32_t FCodePoint = 0;
 };
 
-// Whether the lines of a file, taken one by one, are valid UTF-8 with at
-// least one character of more than one byte: then an editor saved them as
-// UTF-8, since code page 1251 text with letters almost never is.
+// Whether a file's lines are valid UTF-8 with at least one character of several bytes, which code page
+// 1251 text with letters almost never is.
 class TUtf8Checker {
 public:
-    // Takes a line without its line end, which no character spans. A line
-    // of plain ASCII is only looked at. A line that the reader kept only the
-    // start of may end inside a character: with cut, that is no fault.
+    // Takes a line without its line end. With cut, the line may end inside a character.
     void TakeLine(std::string_view line, bool cut = false) noexcept {
         if (FBroken) return;
         unsigned char any = 0;

@@ -2,13 +2,9 @@
 #include <string>
 
 #include "Cp1251.h"
-#include "Goods.h"
 #include "Spreadsheets.h"
 
 namespace {
-
-// The output is handed on in blocks of about this size.
-constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
 void PutField(std::string& out, std::string_view utf8) {
     if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -30,15 +26,14 @@ void PutRecord(std::string& out, const std::array<std::string_view, 3>& fields) 
 
 }  // namespace
 
-bool WriteCsv(const TGoods& goods, const TByteSink& sink) {
+void WriteCsv(const TGoodsStorage& goods, TByteSink& sink) {
     std::string out;
     PutRecord(out, kColumnCaptions);
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        const TGood& good = goods.Get(i);
+    for (const TGood& good : goods) {
         PutRecord(out, {cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity())});
-        if (out.size() < kBlockSize) continue;
-        if (!sink(out)) return false;
+        if (out.size() < kWriteBlockSize) continue;
+        sink.Put(out);
         out.clear();
     }
-    return sink(out);
+    sink.Put(out);
 }

@@ -1,7 +1,6 @@
-// The spreadsheet is a zip archive (libzip) of a few XML documents. The
-// sheet's rows are written with tinyxml2's XMLPrinter, which escapes the
-// texts, a batch at a time as libzip compresses them, so that a large
-// register is never held in memory as XML; the fixed parts are literals.
+// The spreadsheet is a zip archive (libzip) of a few XML documents. The rows are written with tinyxml2's
+// XMLPrinter, which escapes the texts, a batch at a time as libzip compresses them, so that a large register
+// is never held in memory as XML.
 #include <tinyxml2.h>
 #include <zip.h>
 
@@ -14,7 +13,6 @@
 #include <string>
 
 #include "Cp1251.h"
-#include "Goods.h"
 #include "Spreadsheets.h"
 
 namespace {
@@ -27,8 +25,7 @@ constexpr std::string_view kManifest =
     R"(manifest:version="1.2" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry )"
     R"(manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
 
-// The sheet's document up to its column styles, which follow as
-// kColumnStyle with each column's number and width in centimetres.
+// The sheet's document up to its column styles, which follow as kColumnStyle (column number, width in cm).
 constexpr std::string_view kContentStart =
     R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content office:version="1.2" )"
     R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
@@ -45,25 +42,23 @@ constexpr std::string_view kTableStart =
     R"(<table:table-column table:style-name="co2"/><table:table-column table:style-name="co3"/>)";
 constexpr std::string_view kContentEnd = "</table:table></office:spreadsheet></office:body></office:document-content>";
 
-// What a character of the default 10-point font takes at most, its widest
-// small letters (ш, щ) included, and the room beside the text.
+// The widest character of the default 10-point font (ш, щ), and the room beside the text.
 constexpr double kCharacterWidthCm = 0.26;
 constexpr double kColumnMarginCm = 0.3;
 
-constexpr std::int32_t kRowsAtATime = 1000;
+constexpr std::size_t kRowsAtATime = 1000;
 
 // The fastest deflate: the default takes six times as long for a third less.
 constexpr zip_uint32_t kDeflateLevel = 1;
 
-// The styles of the columns, each as wide as its longest text, the
-// caption's included, needs; no quantity has more digits than its caption.
-std::string ColumnStyles(const TGoods& goods) {
+// Column styles as wide as each column's longest text, the caption's included.
+std::string ColumnStyles(const TGoodsStorage& goods) {
     std::array<std::size_t, 3> longest{};
     for (std::size_t column = 0; column < longest.size(); ++column)
         longest[column] = cp1251::FromUtf8(kColumnCaptions[column]).size();
-    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
-        longest[0] = std::max(longest[0], goods.Get(i).Name().size());
-        longest[1] = std::max(longest[1], goods.Get(i).Country().size());
+    for (const TGood& good : goods) {
+        longest[0] = std::max(longest[0], good.Name().size());
+        longest[1] = std::max(longest[1], good.Country().size());
     }
     std::string styles;
     for (std::size_t column = 0; column < longest.size(); ++column) {
@@ -75,9 +70,7 @@ std::string ColumnStyles(const TGoods& goods) {
     return styles;
 }
 
-// A cell's text collapses runs of spaces and holds no control characters:
-// the spaces after a run's first are <text:s>, a tab is <text:tab>, and what
-// XML cannot hold at all becomes U+FFFD.
+// Runs of spaces after the first are <text:s>, a tab is <text:tab>, and control characters become U+FFFD.
 void PrintCellText(tinyxml2::XMLPrinter& xml, const std::string& utf8) {
     std::string plain;
     const auto element = [&](const char* name, std::size_t count) {
@@ -119,11 +112,10 @@ void PrintRow(tinyxml2::XMLPrinter& xml, const std::array<std::string, 3>& cells
     xml.CloseElement();
 }
 
-// The sheet's document, made as libzip reads it. An exception in the making
-// is kept, to be raised again once libzip has given up.
+// The sheet's document, made as libzip reads it; an exception is kept and raised once libzip gives up.
 struct TContent {
-    const TGoods& Goods;
-    std::int32_t Next = 0;  // the next good's row; 0 before the document's start
+    const TGoodsStorage& Goods;
+    std::size_t Next = 0;   // the next good's row; 0 before the document's start
     std::string Pending{};  // made and not yet read from Taken on
     std::size_t Taken = 0;
     std::exception_ptr Failure{};
@@ -138,20 +130,20 @@ struct TContent {
                 {std::string(kColumnCaptions[0]), std::string(kColumnCaptions[1]), std::string(kColumnCaptions[2])},
                 "bold");
         }
-        for (const std::int32_t last = std::min(Goods.Count(), Next + kRowsAtATime); Next < last;) {
-            const TGood& good = Goods.Get(++Next);
+        for (const std::size_t last = std::min(Goods.size(), Next + kRowsAtATime); Next < last;) {
+            const TGood& good = Goods[Next++];
             PrintRow(xml,
                      {cp1251::ToUtf8(good.Name()), cp1251::ToUtf8(good.Country()), std::to_string(good.Quantity())},
                      nullptr);
         }
         Pending.append(xml.CStr());
-        if (Next == Goods.Count()) Pending.append(kContentEnd), Next = Goods.Count() + 1;
+        if (Next == Goods.size()) Pending.append(kContentEnd), Next = Goods.size() + 1;
     }
 
     // The document's next bytes, at most size of them; 0 at its end.
     std::size_t Read(char* to, std::size_t size) {
         if (Pending.size() - Taken < size) Pending.erase(0, Taken), Taken = 0;
-        while (Pending.size() < size && Next <= Goods.Count()) MakeMore();
+        while (Pending.size() < size && Next <= Goods.size()) MakeMore();
         const std::size_t taken = std::min(size, Pending.size() - Taken);
         std::copy_n(Pending.data() + Taken, taken, to);
         Taken += taken;
@@ -195,8 +187,8 @@ void Add(zip_t* archive, const char* name, zip_source_t* source, zip_int32_t met
 
 }  // namespace
 
-bool WriteOds(const TGoods& goods, const TByteSink& sink) {
-    // The archive is made in memory, then handed to the sink.
+void WriteOds(const TGoodsStorage& goods, TByteSink& sink) {
+    // The archive is made in memory, then written to the sink.
     const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> made(
         zip_source_buffer_create(nullptr, 0, 0, nullptr), zip_source_free);
     if (!made) throw std::bad_alloc();
@@ -221,11 +213,9 @@ bool WriteOds(const TGoods& goods, const TByteSink& sink) {
 
     if (zip_source_open(made.get()) < 0) throw std::runtime_error("cannot read the spreadsheet made");
     std::string block(std::size_t{64} << 10, '\0');
-    bool written = true;
-    for (zip_int64_t got; written && (got = zip_source_read(made.get(), block.data(), block.size())) != 0;) {
+    for (zip_int64_t got; (got = zip_source_read(made.get(), block.data(), block.size())) != 0;) {
         if (got < 0) throw std::runtime_error("cannot read the spreadsheet made");
-        written = sink(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        sink.Put(std::string_view(block.data(), static_cast<std::size_t>(got)));
     }
     zip_source_close(made.get());
-    return written;
 }

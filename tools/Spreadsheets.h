@@ -1,26 +1,17 @@
-// The register as a spreadsheet opens it: a header row with the captions of
-// the window's grid, then one row a good (name, country, quantity), in UTF-8.
-// Each writer writes a whole register to a byte sink.
+// The register as a spreadsheet: a header row of the window's grid captions, then a row a good, in UTF-8.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string_view>
 
-class TGoods;
-
-// Takes the output's next bytes; false when they could not be written, and the writer then stops and returns false.
-using TByteSink = std::function<bool(std::string_view bytes)>;
+#include "GoodsFile.h"
 
 // The captions of the window's grid, in its column order.
 inline constexpr std::array<std::string_view, 3> kColumnCaptions = {"Наименование", "Страна-импортёр", "Количество"};
 
-// CSV as RFC 4180 has it: fields separated by commas, records ended by
-// CR LF, a field holding a comma, a quote, CR or LF put in quotes with its
-// quotes doubled; quantities as plain integers.
-bool WriteCsv(const TGoods& goods, const TByteSink& sink);
+// CSV as RFC 4180 has it: commas, CR LF, a field with a comma, quote, CR or LF quoted with its quotes doubled.
+void WriteCsv(const TGoodsStorage& goods, TByteSink& sink);
 
-// An OpenDocument spreadsheet (.ods) with one sheet, "Товары": the header
-// row bold, quantities as numbers, each column wide enough for its longest
-// text. Raises std::runtime_error when the zip or XML library fails.
-bool WriteOds(const TGoods& goods, const TByteSink& sink);
+// An OpenDocument spreadsheet with one sheet, "Товары": the header row bold, quantities as numbers, each
+// column wide enough for its longest text. Raises std::runtime_error when the zip or XML library fails.
+void WriteOds(const TGoodsStorage& goods, TByteSink& sink);

@@ -1,6 +1,5 @@
-// zakromnik-check: loads a goods file with the register's own model and
-// writes the goods, as the register would save them or as a spreadsheet.
-// The file itself is only read; kUsage tells the options and exit statuses.
+// zakromnik-check: loads a goods file with the register's own model and writes the goods as the register
+// saves them or as a spreadsheet. The file is only read; kUsage tells the options and exit statuses.
 
 #include <algorithm>
 #include <cerrno>
@@ -130,23 +129,34 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
 
 bool WriteOut(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
 
-// Writes the records in the bytes SaveToFile writes, batched as it batches
-// them, to standard output; with utf8, each batch is turned into UTF-8 on its
-// way out.
-bool WriteRecords(const TGoods& goods, bool utf8) {
-    std::vector<char> block(kWriteBlockSize + kRecordRoom);
-    bool written = true;
-    std::int32_t next = 1;
-    while (next <= goods.Count()) {
-        const char* const end = FormatRecords(goods, next, block.data(), kWriteBlockSize);
-        const std::string_view bytes(block.data(), static_cast<std::size_t>(end - block.data()));
-        written = written && (utf8 ? WriteOut(cp1251::ToUtf8(bytes)) : WriteOut(bytes));
-    }
-    return written;
-}
+// Where the goods are written: standard output, or the file at path, opened at the first bytes so that
+// OUT.ods is made only once the spreadsheet is whole; with toUtf8, in UTF-8. After a failed write the rest is dropped.
+class TOutput final : public TByteSink {
+public:
+    TOutput(std::string path, bool toUtf8) : FPath(std::move(path)), FToUtf8(toUtf8) {}
 
-// A load that failed with an input/output error before it began a record
-// or kept a good has read nothing: the file could not be opened.
+    void Put(std::string_view bytes) override {
+        if (FFile == nullptr && FWritten) FFile = FPath.empty() ? stdout : std::fopen(FPath.c_str(), "wb");
+        const std::string utf8 = FToUtf8 ? cp1251::ToUtf8(bytes) : std::string();
+        if (FToUtf8) bytes = utf8;
+        FWritten = FWritten && FFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), FFile) == bytes.size();
+    }
+
+    // Whether every byte is written out; closes the file it opened.
+    bool Finish() {
+        if (FFile == nullptr) return FWritten;
+        const bool flushed = FFile == stdout ? std::fflush(stdout) == 0 : std::fclose(FFile) == 0;
+        return flushed && FWritten;
+    }
+
+private:
+    std::string FPath;
+    bool FToUtf8;
+    std::FILE* FFile = nullptr;
+    bool FWritten = true;
+};
+
+// A load that failed with an input/output error before any record has read nothing: the open failed.
 bool FailedToOpen(const Exception& error, const TGoods& goods) {
     return dynamic_cast<const EInOutError*>(&error) != nullptr && goods.LastLoadFailure().Record == 0 &&
            goods.Count() == 0;
@@ -168,17 +178,14 @@ std::string FailureWhereabouts(const TGoods& goods) {
            LinesText(failure.FirstLine, failure.LastLine) + ".";
 }
 
-// The path as one word for a POSIX shell: in single quotes, each single
-// quote spelled '\''; a path that starts with '-' gains "./" so that no
-// command takes it for an option.
+// The path as one word for a POSIX shell, in single quotes; one starting with '-' gains "./".
 std::string ShellQuoted(const std::string& path) {
     std::string quoted = path.starts_with('-') ? "'./" : "'";
     for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-// The line for a file that an editor saved as UTF-8: what is wrong,
-// and the command that puts the file into the register's code page.
+// The line for a file that an editor saved as UTF-8, with the command that converts it.
 std::string ConversionHint(const std::string& path) {
     const std::string quoted = ShellQuoted(path);
     const std::string converted = ShellQuoted(path + ".cp1251");
@@ -192,31 +199,24 @@ void ReportLoadFailure(const std::string& messageUtf8, const TGoods& goods) {
     std::fputs((messageUtf8 + "\n" + FailureWhereabouts(goods) + "\n").c_str(), stderr);
 }
 
-// The goods in the form the options ask for; false when they could not be
-// written, with the reason told. OUT.ods is made, or emptied, only once the
-// spreadsheet is whole.
-bool WriteGoods(const TGoods& goods, const TOptions& options) {
-    if (options.Format == TFormat::Ods) {
-        std::FILE* out = nullptr;
-        const bool written = WriteOds(goods, [&](std::string_view bytes) {
-            if (out == nullptr) out = std::fopen(options.OutPath.c_str(), "wb");
-            return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        });
-        if (out != nullptr && std::fclose(out) == 0 && written) return true;
-        Complain("cannot write to '" + options.OutPath + "': " + std::strerror(errno));
-        return false;
+// The goods in the form the options ask for; false, with the reason told, when they could not be written.
+bool WriteOutput(const TGoods& goods, const TOptions& options) {
+    TOutput out(options.OutPath, options.Format == TFormat::GoodsFileInUtf8);
+    if (options.Format == TFormat::Csv) {
+        WriteCsv(goods.Items(), out);
+    } else if (options.Format == TFormat::Ods) {
+        WriteOds(goods.Items(), out);
+    } else {
+        WriteGoods(goods.Items(), out);
     }
-    const bool written = options.Format == TFormat::Csv
-                             ? WriteCsv(goods, WriteOut)
-                             : WriteRecords(goods, options.Format == TFormat::GoodsFileInUtf8);
-    if (std::fflush(stdout) == 0 && written) return true;
-    Complain("cannot write to standard output");
+    if (out.Finish()) return true;
+    Complain(options.OutPath.empty() ? "cannot write to standard output"
+                                     : "cannot write to '" + options.OutPath + "': " + std::strerror(errno));
     return false;
 }
 
 int Check(const TOptions& options) {
-    // A folder opens on some systems but holds no text: it is refused by
-    // name, before the load opens anything.
+    // A folder opens on some systems but holds no text: it is refused by name before the load.
     std::error_code ignored;
     if (std::filesystem::is_directory(options.Path, ignored)) {
         Complain("'" + options.Path + "' is a folder, not a goods file");
@@ -227,8 +227,7 @@ int Check(const TOptions& options) {
         Complain("'" + options.OutPath + "' is the goods file itself; the spreadsheet needs another name");
         return kExitTrouble;
     }
-    // The load opens the file, once; a FIFO or a device would answer a
-    // second open differently from the first, or not at all.
+    // The load opens the file once: a FIFO or a device would answer a second open differently.
     TTextFile file;
     file.Assign(options.Path);
     file.ReadOnly();
@@ -238,9 +237,8 @@ int Check(const TOptions& options) {
     try {
         goods.LoadFromFile(file);
     } catch (const Exception& error) {
-        // A rewrite in place under way or not yet completed: no goods go out.
-        if (const auto* io = dynamic_cast<const EInOutError*>(&error);
-            io && io->ErrorCode() == filesys::kCodeBeingRewritten) {
+        // A rewrite in place under way or not yet completed: no goods are written.
+        if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->ErrorCode() == kCodeBeingRewritten) {
             Complain("'" + options.Path + "' is being rewritten by a save; the next start of the window on it " +
                      "completes the rewrite");
             return kExitLoadFailed;
@@ -252,14 +250,12 @@ int Check(const TOptions& options) {
         ReportLoadFailure(cp1251::ToUtf8(error.Message()), goods);
         status = kExitLoadFailed;
     } catch (const std::bad_alloc&) {
-        // The goods read so far are still whole: they go out as after any
-        // other failure part way. The file's encoding is not to blame.
+        // The goods read so far are whole and are written as after any failure part way; the encoding is not to blame.
         ReportLoadFailure(std::string(kOutOfMemory), goods);
         status = kExitLoadFailed;
         textsToBlame = false;
     }
-    // The window too shows only the goods before such a byte 26, and keeps
-    // the whole file aside at its first save.
+    // The window too shows only the goods before such a byte 26, and keeps the whole file aside at its first save.
     if (status == kExitLoaded && file.EndedBeforeMoreBytes()) {
         std::fprintf(stderr,
                      "The data ends at a byte 26 (Ctrl+Z) on line %lld, after %d complete record(s); "
@@ -267,19 +263,18 @@ int Check(const TOptions& options) {
                      static_cast<long long>(file.LineNumber()), goods.Count());
         status = kExitLoadFailed;
     }
-    // Names in UTF-8 fail for their length, or load as wrong letters when
-    // short: the hint either way, and the status stays.
+    // Names in UTF-8 fail for their length or load as wrong letters: the hint either way, the status unchanged.
     if (textsToBlame && goods.LoadedUtf8()) std::fputs((ConversionHint(options.Path) + "\n").c_str(), stderr);
     if (status == kExitLoaded && options.Sort) goods.SortByCountry();
-    return WriteGoods(goods, options) ? status : kExitTrouble;
+    return WriteOutput(goods, options) ? status : kExitTrouble;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!OpenClosedStandardDescriptors()) return kExitTrouble;
-    // Past a file-size limit a write then fails with EFBIG, which is
-    // reported, instead of the signal ending the program mid-output.
+    // Past a file-size limit a write then fails with EFBIG, which is reported, instead of the signal killing the
+    // program.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         const std::optional<TOptions> options = ParseArguments(argc, argv);

@@ -6,8 +6,7 @@
 #include <QString>
 
 QIcon AppIcon() {
-    // Every PNG that the build put under :/icons (ui/CMakeLists.txt names the sizes), each at the size its
-    // header gives; the pixels are read only when a size is drawn.
+    // Every PNG the build put under :/icons, each at its own size; the pixels are read only when it is drawn.
     QIcon icon;
     const QDir folder(QStringLiteral(":/icons"));
     for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
@@ -18,8 +17,7 @@ QIcon AppIcon() {
 }
 
 void IdentifyToTheDesktop() {
-    // The desktop entry's name is how a Wayland compositor finds the installed icon and names the window;
-    // X11 and the window's own title bar take the icon built in.
+    // A Wayland compositor finds the installed icon by the desktop entry's name; X11 takes the built-in icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("zakromnik"));
     QGuiApplication::setWindowIcon(AppIcon());
 }

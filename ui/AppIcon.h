@@ -3,10 +3,8 @@
 
 #include <QIcon>
 
-// Built into the program as PNGs at every size it is drawn at, so that it needs no installed theme
-// and no SVG plugin.
+// Built in as PNGs at every size it is drawn at, so that it needs no installed theme or SVG plugin.
 QIcon AppIcon();
 
-// At start: the program's desktop entry named, and the icon on every window of the program, the error
-// boxes before the main window included.
+// At start: names the desktop entry and puts the icon on every window, the early error boxes included.
 void IdentifyToTheDesktop();

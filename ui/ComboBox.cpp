@@ -55,8 +55,7 @@ bool TComboBox::AutoComplete(const QString& typed) {
     const int found = FindPrefix(lookedUp);
     if (found < 0) return false;
 
-    // Qt would put the entry's own text into the box; ours keeps what the
-    // user typed and adds the rest of the entry, highlighted.
+    // Qt would put the entry's own text into the box; ours keeps what was typed and adds the rest, highlighted.
     setCurrentIndex(found);
     const QString entry = itemText(found);
     const QString rest = entry.mid(lookedUp.size());
@@ -75,8 +74,7 @@ void TComboBox::Backspace() {
     FItemIndex = -1;
 }
 
-// Qt selects the entry that equals the text when the focus leaves, and
-// reports it as activated; only the user's choice selects an entry here.
+// Qt selects the entry equal to the text when the focus leaves; here only the user's choice selects one.
 void TComboBox::focusOutEvent(QFocusEvent* event) {
     const int chosen = FItemIndex;
     QComboBox::focusOutEvent(event);

@@ -1,10 +1,8 @@
-// An editable combo box whose selected entry (ItemIndex) is the user's choice, kept apart from its text:
-// choosing from the list, Up and Down, or auto-completion select an entry; any other change of the text by
-// hand, and setting it from code, selects none. A typed character completes the text before the highlight
-// to the first entry it begins, letter case ignored, the rest of the entry highlighted. Backspace deletes
-// the highlight or the character before the caret. Enter does nothing and Esc goes to the form, except
-// while the list is dropped down, where both only close it. An entry of the list cut short on screen
-// shows its whole text as a tooltip.
+// An editable combo box whose selected entry (ItemIndex) is the user's choice, apart from its text: choosing
+// from the list, Up and Down, or auto-completion select an entry; typing otherwise, or setting the text from
+// code, selects none. A typed character completes the text to the first entry it begins, letter case ignored,
+// the rest highlighted. Enter does nothing and Esc is passed to the form, except while the list is open, where
+// both close it. An entry cut short on screen shows its whole text as a tooltip.
 #pragma once
 
 #include <QComboBox>
@@ -16,8 +14,7 @@ public:
     explicit TComboBox(QWidget* parent = nullptr);
 
     int ItemIndex() const noexcept { return FItemIndex; }
-    // Selects the entry and shows its text; -1 (or any index that is not
-    // an entry's) selects none and empties the text.
+    // Selects the entry and shows its text; an index that is no entry's selects none and empties the text.
     void SetItemIndex(int index);
 
     // Appends an entry at the end of the list, selecting none.

@@ -1,6 +1,5 @@
-// The country editor: the modal dialog in which the name of a new country, or the new name of the
-// selected one, is typed. The name is normalised by the name rule, written back into the field, and
-// refused when another entry of the country list already has it, letter case ignored.
+// The country editor: the modal dialog in which a new country, or the selected one's new name, is typed. The
+// name is normalised, written back into the field, and refused when the list has it already, case ignored.
 #pragma once
 
 #include "ModalForm.h"
@@ -19,8 +18,7 @@ public:
     // Keeps the country list, which must outlive the dialog, and starts the field with its selected entry.
     void Setup(const TListBox* countries);
 
-    // The controls, under their designer names (also their object names). After mrOk, Edit1 holds the
-    // normalised name.
+    // The controls under their designer names (also their object names); after mrOk Edit1 holds the normalised name.
     QLabel* Label1;
     QLineEdit* Edit1;
     QPushButton* BtnSave;

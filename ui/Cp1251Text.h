@@ -1,5 +1,4 @@
-// The one place where the register's code page 1251 bytes meet Qt's Unicode strings.
-// Lossless for all 256 byte values: the unassigned 0x98 travels as U+0098, as in Qt's own converter.
+// The one place where code page 1251 bytes meet Qt's strings; lossless for all 256 bytes (0x98 as U+0098).
 #pragma once
 
 #include <optional>
@@ -13,6 +12,6 @@ QString ToQt(std::string_view bytes);
 // Nothing when the text holds a character that code page 1251 cannot represent.
 std::optional<std::string> FromQt(const QString& text);
 
-// A field's text on its way into the register; raises "Недопустимый символ!" for what the goods
-// file cannot hold as typed: a character outside the code page, a line end or the end-of-file byte 26.
+// A field's text on its way into the register; raises "Недопустимый символ!" for what the goods file cannot
+// hold: a character outside the code page, a line end or the byte 26.
 std::string StorableText(const QString& text);

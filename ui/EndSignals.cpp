@@ -26,9 +26,8 @@ void NoteSignal(int /*signal*/) {
     errno = saved;
 }
 
-// Open dialogs and boxes first, one at a time, as a user would close them:
-// each one's caller goes on from its cancel before the next step. Then the
-// window, when there is one; before it there is nothing more to close.
+// Open dialogs and boxes first, one at a time as a user would close them, each caller going on from its
+// cancel before the next; then the window, if there is one yet.
 void CloseAll(QObject* context) {
     QWidget* const modal = QApplication::activeModalWidget();
     if (modal == nullptr && windowToClose != nullptr) windowToClose->close();
@@ -41,7 +40,7 @@ void CatchEndSignals() {
     if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;  // the signals keep ending the process at once
     struct sigaction action {};
     action.sa_handler = NoteSignal;
-    action.sa_flags = SA_RESTART;  // a load's or a save's system calls go on as if nothing came
+    action.sa_flags = SA_RESTART;  // a load's or a save's system calls continue as if no signal came
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         struct sigaction before {};
         // One ignored at the start (nohup, a background job) stays ignored.

@@ -13,6 +13,5 @@ void ShowErrorBox(QWidget* parent, const QString& caption, const QString& text);
 // For an error that escapes an event handler: captioned with the application's name.
 void ShowDefaultError(const QString& message);
 
-// The register's own errors carry code page 1251 bytes; memory run out, whatever threw it,
-// reads "Недостаточно памяти.".
+// The register's errors carry code page 1251 bytes; memory run out reads "Недостаточно памяти.".
 QString MessageOf(const std::exception& error);

@@ -9,6 +9,5 @@ QFont PixelFont(const QString& family, int pixelHeight);
 
 class QLabel;
 
-// Gives a label the width and narrows its font until the text fits: the forms were laid out for a
-// narrower face than most systems have, and a caption must not run under the control beside it.
+// Narrows a label's font until its text fits the width: the forms were laid out for a narrower face.
 void FitLabelText(QLabel* label, int width);

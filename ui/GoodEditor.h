@@ -1,6 +1,5 @@
-// The good editor: the modal dialog in which a good is entered or changed. The input is stored into the
-// dialog's own working good through the good's setters, so exactly the rules of the good apply; the caller
-// gets a copy of that good from MakeGood.
+// The good editor: the modal dialog in which a good is entered or changed, through the setters of the
+// dialog's own working good, so the good's rules apply; MakeGood gives the caller a copy of it.
 #pragma once
 
 #include <memory>
@@ -23,8 +22,8 @@ public:
     explicit TGoodEditDialog(QWidget* owner);
     ~TGoodEditDialog() override;
 
-    // The country choices from the list box, in its order, and, when a good is given, its name, country
-    // (no entry selected) and quantity (limited to the field's range). Keeps neither argument.
+    // The country choices in the list box's order and, when a good is given, its name, country (no entry
+    // selected) and quantity (limited to the field's range). Keeps neither argument.
     void Setup(const TGood* good, const TListBox* countries);
 
     // After the dialog has closed with mrOk.

@@ -1,5 +1,5 @@
-// Exceptions never cross Qt's event loop: every event handler runs behind
-// this guard, which hands an escaping error to the default error display.
+// Exceptions never cross Qt's event loop: every event handler runs behind this guard, which passes an
+// escaping error to the default error display.
 #pragma once
 
 #include <exception>

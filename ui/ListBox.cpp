@@ -51,8 +51,7 @@ void TListBox::SetItemIndex(int index) {
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
-// A click on an entry selects it and raises Click; a click beside the
-// entries changes nothing.
+// A click on an entry selects it and raises Click; a click beside the entries changes nothing.
 void TListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr && ItemIndex() >= 0) {
@@ -60,8 +59,7 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-// With no entry selected, the moving keys select the first entry, End the last: Qt would move on from the
-// entry it made current without selecting it, or not move at all in a list of one.
+// With none selected the moving keys select the first entry, End the last (Qt would not select it).
 void TListBox::keyPressEvent(QKeyEvent* event) {
     const int before = ItemIndex();
     const int key = event->key();
@@ -78,9 +76,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
     if (after >= 0 && after != before) emit Click();
 }
 
-// Single selection as a classic list box has it: the entry under the
-// cursor is selected, and no key or modifier leaves the list without a
-// selection once it has one.
+// Single selection: the entry under the cursor is selected, and once one is, none of the keys clears it.
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent*) const {
     if (!index.isValid()) return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect;

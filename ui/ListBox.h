@@ -1,9 +1,6 @@
-// A list of texts in the manner of a classic list box, over QListWidget:
-// single selection, kept in the order of insertion. Click is raised when
-// the user selects an entry, by mouse or keyboard; selecting from code
-// raises nothing. With none selected, the first moving key selects the
-// first entry (End the last). Texts are code page 1251 bytes, and an entry
-// cut short on screen shows its whole text as a tooltip.
+// A classic list box over QListWidget: single selection, in insertion order. Click is raised when the user
+// selects an entry, not when code does. With none selected, a moving key selects the first entry (End the
+// last). Texts are code page 1251 bytes; an entry cut short shows its whole text as a tooltip.
 #pragma once
 
 #include <string>

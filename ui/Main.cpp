@@ -55,7 +55,7 @@ TWindow::TWindow(QWidget* parent) : QWidget(parent) {
     Guarded([this] { FormCreate(); });
 }
 
-// The grid and its table go first: they read the register, which members free before Qt deletes children.
+// The grid and its table are deleted first: they read the register, which the members free before Qt deletes children.
 TWindow::~TWindow() { delete StringGrid1; }
 
 void TWindow::BuildControls() {

@@ -38,7 +38,7 @@ public:
     QPushButton* BtnCountryEdit;
     QPushButton* BtnCountryDelete;
 
-    // Event handlers; an error that escapes one goes to the default error box.
+    // Event handlers; an error that escapes one is shown by the default error box.
     void FormCreate();
     void BtnCountryAddClick();
     void BtnCountryEditClick();

@@ -56,9 +56,8 @@ void TRegisterLock::Renew() noexcept {
     if (FState != TState::HeldElsewhere && LockFile() == TState::Held) FState = TState::Held;
 }
 
-// Locks the regular file that bears the name in the folder now, unless it is the one held already; the old
-// file's lock is let go once the new one's is taken. Opened only for reading: a read-only user locks too,
-// and the file is never opened for writing, which tools that watch it would take for a change.
+// Locks the regular file now under the name unless it is held already, releasing the old lock after.
+// Opened only for reading: a read-only user locks too, and watching tools see no change.
 TState TRegisterLock::LockFile() noexcept {
     int fd = filesys::Retrying(
         [&] { return ::openat(FFolder, FName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });

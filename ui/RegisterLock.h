@@ -1,13 +1,7 @@
-// One window per register: two windows on one goods.txt would each rewrite
-// it from their own collection and undo each other's changes.
-//
-// Two flocks: one on the real folder of the file that goods.txt leads to,
-// one on that file itself. The folder's lock covers a register whose file
-// is not made yet and two folders whose goods.txt are links to one file;
-// the file's lock covers hard links (one file under two folders) and a
-// folder that may be passed but not listed, which cannot be opened for a
-// lock. The system drops both however the process ends, and neither needs
-// a file of its own, so they work in a folder the user may not write.
+// One window per register: two windows on one goods.txt would each rewrite it and undo the other's changes.
+// Two flocks, on the real folder of the file and on the file itself: the folder's covers a file not made yet
+// and two links to one file, the file's covers hard links and a folder that cannot be listed. The system
+// drops both however the process ends, and neither needs a file of its own.
 #pragma once
 
 #include <string>
@@ -28,9 +22,7 @@ public:
 
     TState State() const noexcept { return FState; }
 
-    // After a save: a save that replaced the file made a new one, which is
-    // locked in place of the old; the first save of a new register makes
-    // the file that is locked from then on.
+    // After a save: a save that replaced the file, or made the first one, made a new file, which is locked instead.
     void Renew() noexcept;
 
 private:

@@ -46,8 +46,7 @@ QString TSpinEdit::Text() const { return lineEdit()->text(); }
 void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
 
 void TSpinEdit::stepBy(int steps) {
-    // In 64 bits, so that a step from a typed value at the edge of the
-    // 32-bit range cannot overflow.
+    // In 64 bits, so that a step from a value at the edge of the 32-bit range cannot overflow.
     SetValue(std::int64_t{Value()} + steps);
 }
 

@@ -1,8 +1,7 @@
-// An integer field with arrows whose text is free until the focus leaves it. The value is read from the
-// text, not limited to the range, and text that does not convert reads as the minimum; leaving the field
-// brings a number outside the range to the nearest bound. Only digits, signs, the locale's decimal
-// separator and control keys can be typed, others and Enter beep; the arrows and Up and Down step by one.
-// A screen reader reads the value and the range from the properties below, as it reads Qt's spin boxes.
+// An integer field with arrows whose text is free until the focus leaves it. The value is read from the text,
+// unlimited, and text that does not convert reads as the minimum; leaving the field brings the number into
+// the range. Only digits, signs, the decimal separator and control keys can be typed; others and Enter beep.
+// A screen reader reads the value and the range from the properties below, as for Qt's spin boxes.
 #pragma once
 
 #include <cstdint>

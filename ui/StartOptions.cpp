@@ -21,9 +21,7 @@ const std::string_view kStartUsage =
 
 namespace {
 
-// The options QApplication takes out of the command line itself, with one
-// dash or two, each between blanks: those followed by a value, those that
-// stand alone, and those joined to their value by "=".
+// The options QApplication takes out itself, with one dash or two: those with a value, alone, or joined by "=".
 constexpr std::string_view kQtOptionsWithValue =
     " -platform -platformpluginpath -platformtheme -plugin -qwindowgeometry -geometry -qwindowtitle -title"
     " -qwindowicon -icon -session -style -stylesheet -display -name ";

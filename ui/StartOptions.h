@@ -1,6 +1,5 @@
-// The window's command line. It is read before Qt starts, so that --help
-// and --version answer without a display; Qt's own options are let through
-// for QApplication, which takes them out.
+// The window's command line, read before Qt starts so that --help and --version need no display;
+// Qt's own options are passed on to QApplication.
 #pragma once
 
 #include <string>

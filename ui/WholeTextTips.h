@@ -1,5 +1,4 @@
-// The whole text of an entry that an item view cuts short on screen ("…"), shown as its tooltip: over any
-// view, watching its viewport for tooltip events. Entries shown whole keep what the view does by itself.
+// The whole text of an entry that an item view cuts short ("…"), shown as its tooltip, over any view.
 #pragma once
 
 #include <QObject>

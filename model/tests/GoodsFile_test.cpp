@@ -2,6 +2,7 @@
 // each test in a fresh folder of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "Goods.h"
 #include "GoodsFile.h"
+#include "LineReader.h"
 #include "TextFile.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
@@ -288,17 +290,17 @@ TEST_F(GoodsFile, GoodNeverSetIsWrittenAsEmptyLinesThatDoNotReadBack) {
 TEST_F(GoodsFile, FailingReadEmptiesTheGood) {
     WriteBytes(FPath, Cp("Чай\r\nИндия\r\n-3\r\n"));
     auto good = MakeGood("Рис", "Китай", 7);
-    FFile.Reset();
-    ASSERT_EQ(FFile.IOResult(), 0);
+    int code = 0;
+    TLineReader lines(code);
+    lines.Open(::open(FPath.c_str(), O_RDONLY | O_CLOEXEC), 0);
     try {
-        TRecordReader().Read(FFile, good);
+        TRecordReader().Read(lines, good);
         FAIL() << "nothing raised";
     } catch (const EInOutError&) {
         FAIL() << "the record's failure must be the general error";
     } catch (const Exception& error) {
         EXPECT_EQ(cp1251::ToUtf8(error.Message()), "Количество не может быть отрицательным!");
     }
-    FFile.Close();
     EXPECT_EQ(good.Name(), "");
     EXPECT_EQ(good.Country(), "");
     EXPECT_EQ(good.Quantity(), 0);

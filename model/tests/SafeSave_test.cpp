@@ -8,6 +8,7 @@
 #include "FileSys.h"
 #include "Goods.h"
 #include "TextFile.h"
+#include "UserFolders.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
@@ -56,7 +57,7 @@ using filesys::TSysOverride;
 
 // The name that the register at path has in the cache folder.
 std::string NameInTheCache(const std::string& path) {
-    return fs::path(filesys::CacheFileOf(path, "")).filename().string();
+    return fs::path(user_folders::CacheFileOf(path, "")).filename().string();
 }
 
 // No test of this program writes to the user's cache folder: the whole
@@ -930,7 +931,7 @@ TEST_F(SafeSaveTest, ARewriteCutShortIsCutBackOrCompletedByTheNextLoad) {
     TTextFile late;
     late.Assign(Goods());
     late.ReadOnly();
-    EXPECT_EQ(Load(late), filesys::kCodeBeingRewritten);
+    EXPECT_EQ(Load(late), kCodeBeingRewritten);
     EXPECT_TRUE(hot_journal::IsSealed(Goods()));
     EXPECT_EQ(Load(file), 0);
     EXPECT_TRUE(ReadBytes(Goods()) == next);
@@ -970,8 +971,8 @@ TEST_F(SafeSaveTest, WhatAnotherProgramAppendsDuringARewriteIsKept) {
 // read: the file loads and saves as it is.
 TEST_F(SafeSaveTest, AnOldJournalInTheCacheFolderIsIgnored) {
     WriteBytes(Goods(), "current\r\n");
-    ASSERT_EQ(filesys::MakeFolders(CacheFolder()), 0);
-    const std::string old = filesys::CacheFileOf(Goods(), ".journal");
+    ASSERT_EQ(user_folders::MakeFolders(CacheFolder()), 0);
+    const std::string old = user_folders::CacheFileOf(Goods(), ".journal");
     WriteBytes(old, "zakromnik journal 00000000000000000005 0000000000000000\n" + Goods() + "\nstale");
     TTextFile file;
     file.Assign(Goods());

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FileSys.h"
 #include "Goods.h"
+#include "LineReader.h"
 #include "support/AsNobody.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"

@@ -275,7 +275,7 @@ public:
         TGoods goods;
         const std::string message = Load(goods, file);
         file.Eof();  // a closed file refuses the read with a code of its own
-        if (file.IOResult() != filesys::kCodeFileNotOpen) return "the file is still open after the load";
+        if (file.IOResult() != kCodeFileNotOpen) return "the file is still open after the load";
 
         const TExpectedLoad expected = ReadAsTheRulesSay(FBytes);
         if (message != expected.Message) {

@@ -2,35 +2,22 @@
 // by the calls a save and a load of goods make.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "FileSys.h"
+#include "Errors.h"
 #include "TextFile.h"
 
 namespace text_file_testing {
 
-// Writes the text into the file open for writing, in the pieces the save
-// of goods hands over; the codes stay recorded.
-inline void WriteText(TTextFile& file, std::string_view text) {
-    do {
-        std::size_t untilHandOn = 0;
-        char* const room = file.WriteRoom(text.size(), untilHandOn);
-        if (room == nullptr) return;
-        const std::size_t piece = std::min(text.size(), std::max<std::size_t>(untilHandOn, 1));
-        std::memcpy(room, text.data(), piece);
-        file.Written(room + piece);
-        text.remove_prefix(piece);
-    } while (!text.empty());
-}
+// Writes the text into the file open for writing; the codes stay recorded.
+inline void WriteText(TTextFile& file, std::string_view text) { file.Write(text); }
 
 // Rewrites the file with the text and closes it; the error code.
 inline int SaveText(TTextFile& file, std::string_view text) {
     file.Rewrite();
-    WriteText(file, text);
+    file.Write(text);
     file.Close();
     return file.IOResult();
 }
@@ -47,7 +34,7 @@ inline std::vector<std::string> ReadLines(TTextFile& file) {
 // own code. Takes the code, which must not be pending.
 inline bool IsClosed(TTextFile& file) {
     file.Eof();
-    return file.IOResult() == filesys::kCodeFileNotOpen;
+    return file.IOResult() == kCodeFileNotOpen;
 }
 
 }  // namespace text_file_testing
