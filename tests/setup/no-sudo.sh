@@ -31,6 +31,6 @@ status=0
 [ "$status" -eq 1 ] || fail "exit status $status, not 1"
 [ ! -s "$work/out" ] || fail "it wrote on standard output: $(cat "$work/out")"
 [ "$(wc -l < "$work/err")" -eq 1 ] || fail "not one line on standard error"
-expected="Missing packages; ask an administrator to install them: apt-get install build-essential cmake g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core"
+expected="Missing packages; ask an administrator to install them: apt-get install build-essential cmake g++ pkg-config qt6-base-dev qt6-translations-l10n fonts-dejavu-core libzip-dev libtinyxml2-dev"
 [ "$(cat "$work/err")" = "$expected" ] || fail "not the line that names the packages"
 echo "told in one line; passed"
