@@ -60,15 +60,11 @@ struct TCaseName {
 
 class GoodsFileReading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FFolder = scratch::MakeFolder("zak-reading");
-        ASSERT_FALSE(FFolder.empty());
-        FPath = FFolder + "/goods.txt";
-    }
-    void TearDown() override { scratch::RemoveFolder(FFolder); }
+    void SetUp() override { ASSERT_TRUE(FScratch.IsValid()); }
 
-    std::string FFolder;
-    std::string FPath;
+    scratch::TFolder FScratch{"zak-reading"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FPath = FFolder + "/goods.txt";
 };
 
 // The message of a load, "" when it succeeds.

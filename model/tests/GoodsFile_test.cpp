@@ -52,13 +52,9 @@ std::string Listing(const TGoods& goods) {
 class GoodsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        FFolder = scratch::MakeFolder("goods-file");
-        ASSERT_FALSE(FFolder.empty());
-        FPath = FFolder + "/goods.txt";
+        ASSERT_TRUE(FScratch.IsValid());
         FFile.Assign(FPath);
     }
-
-    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
     bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -69,8 +65,9 @@ protected:
         return message == "<nothing raised>" ? "" : message;
     }
 
-    std::string FFolder;
-    std::string FPath;
+    scratch::TFolder FScratch{"goods-file"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FPath = FFolder + "/goods.txt";
     TTextFile FFile;
     TGoods FGoods;
 };

@@ -10,6 +10,7 @@
 #include "TextFile.h"
 #include "UserFolders.h"
 #include "support/AsNobody.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/HotJournal.h"
@@ -24,7 +25,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
@@ -91,19 +91,12 @@ public:
 class SafeSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FFolder = scratch::MakeFolder("zak-safesave");
-        FCacheHome = scratch::MakeFolder("zak-safesave-cache");
-        ASSERT_FALSE(FFolder.empty());
-        ASSERT_FALSE(FCacheHome.empty());
+        ASSERT_TRUE(FScratch.IsValid() && FCache.IsValid());
         const char* before = std::getenv("XDG_CACHE_HOME");
         FCacheHomeBefore = before != nullptr ? before : "";
         ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("XDG_CACHE_HOME", FCacheHomeBefore.c_str(), 1);
-        scratch::RemoveFolder(FFolder);
-        scratch::RemoveFolder(FCacheHome);
-    }
+    void TearDown() override { ::setenv("XDG_CACHE_HOME", FCacheHomeBefore.c_str(), 1); }
 
     std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
     std::string Goods() const { return PathOf("goods.txt"); }
@@ -122,8 +115,10 @@ protected:
         return file.IOResult();
     }
 
-    std::string FFolder;
-    std::string FCacheHome;
+    scratch::TFolder FScratch{"zak-safesave"};
+    scratch::TFolder FCache{"zak-safesave-cache"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FCacheHome = FCache.Path();
     std::string FCacheHomeBefore;
 };
 
@@ -562,14 +557,7 @@ TEST_F(SafeSaveTest, TwentyCopiesRefuseASaveThatWouldKeepAnother) {
 
 // The ACL of the file, as getfacl writes it.
 std::string AclOf(const std::string& path) {
-    FILE* pipe = ::popen(("getfacl --omit-header --absolute-names '" + path + "' 2>&1").c_str(), "r");
-    std::string text;
-    char block[512];
-    for (std::size_t got = 0; pipe != nullptr && (got = std::fread(block, 1, sizeof block, pipe)) > 0;) {
-        text.append(block, got);
-    }
-    if (pipe != nullptr) ::pclose(pipe);
-    return text;
+    return child_process::RunShell("getfacl --omit-header --absolute-names '" + path + "' 2>&1").Output;
 }
 
 // A 0600 file of the group users (100), with an ACL entry for another user
@@ -1071,18 +1059,14 @@ TEST_F(SafeSaveTest, KillDuringTheRewriteInPlaceThenAStartFindsOldOrNew) {
     for (int kill = 0; kill < 30; ++kill) {
         WriteBytes(Goods(), old);
         const int writes = killAt(random);
-        const pid_t saver = ::fork();
-        ASSERT_GE(saver, 0);
-        if (saver == 0) {
+        const int status = child_process::RunForked([&] {
             WritesBeforeTheKill = writes;
             TSysOverride guard;
             guard.Calls().Write = &WriteOrDie;
             SaveAndExit(*newGoods, Goods());
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        });
+        const bool killed = status == 128 + SIGKILL;
+        ASSERT_TRUE(killed || status == 0) << status;
         if (ReadBytes(Goods()) != old && ReadBytes(Goods()) != fresh) ++torn;
 
         TTextFile start;
@@ -1116,9 +1100,7 @@ TEST_P(SafeSaveLimit, FailsTheSaveWithCode112AndKeepsTheFile) {
     const std::string old = Repeat("Old\r\nIndia\r\n7\r\n", 10000);
     WriteBytes(Goods(), old);
     const rlim_t limit = GetParam().LimitAboveTheOldFile ? old.size() + 100 : 4096;
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0) {
+    const int status = child_process::RunForked([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit low = {limit, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_FSIZE, &low) != 0) std::_Exit(98);
@@ -1132,11 +1114,9 @@ TEST_P(SafeSaveLimit, FailsTheSaveWithCode112AndKeepsTheFile) {
             code = error.ErrorCode();
         }
         std::_Exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(WIFEXITED(status)) << "the save was killed: " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 112);
+    });
+    ASSERT_LT(status, 128) << "the save was killed: " << status;
+    EXPECT_EQ(status, 112);
     EXPECT_TRUE(ReadBytes(Goods()) == old);
     if (GetParam().KeepCopy && GetParam().LimitAboveTheOldFile) {
         EXPECT_TRUE(ReadBytes(Goods() + ".bak") == old);

@@ -315,14 +315,13 @@ TEST(SortByCountry, StoresEveryFieldOfEveryGoodInTheOraclesOrder) {
 
     TGoods oracle;
     for (TGood good : expected) oracle.Add(std::move(good));
-    const std::string folder = scratch::MakeFolder("sort-save");
-    ASSERT_FALSE(folder.empty());
-    const std::string path = folder + "/goods.txt";
+    const scratch::TFolder folder("sort-save");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path() + "/goods.txt";
     TTextFile file;
     file.Assign(path);
     goods.SaveToFile(file);
     EXPECT_EQ(file_bytes::ReadBytes(path), goods_testing::SavedForm(oracle));
-    scratch::RemoveFolder(folder);
 }
 
 // Registers of sizes on either side of powers of two, up to 20,000 goods,

@@ -65,11 +65,7 @@ mode_t CurrentUmask() {
 // Each test works in a fresh folder of its own, with absolute paths.
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FFolder = scratch::MakeFolder("zak-textfile");
-        ASSERT_FALSE(FFolder.empty());
-    }
-    void TearDown() override { scratch::RemoveFolder(FFolder); }
+    void SetUp() override { ASSERT_TRUE(FScratch.IsValid()); }
 
     std::string PathOf(const std::string& name) const { return FFolder + "/" + name; }
     std::string Goods() const { return PathOf("goods.txt"); }
@@ -81,7 +77,8 @@ protected:
         return SaveText(file, text);
     }
 
-    std::string FFolder;
+    scratch::TFolder FScratch{"zak-textfile"};
+    const std::string FFolder = FScratch.Path();
 };
 
 // ---- reading rules ------------------------------------------------------------

@@ -33,15 +33,13 @@ std::ostream& operator<<(std::ostream& out, const TUtf8Case& c) { return out << 
 class Utf8GoodsFile : public ::testing::TestWithParam<TUtf8Case> {
 protected:
     void SetUp() override {
-        FFolder = scratch::MakeFolder("utf8-goods");
-        ASSERT_FALSE(FFolder.empty());
-        FPath = FFolder + "/goods.txt";
+        ASSERT_TRUE(FScratch.IsValid());
         FFile.Assign(FPath);
     }
-    void TearDown() override { scratch::RemoveFolder(FFolder); }
 
-    std::string FFolder;
-    std::string FPath;
+    scratch::TFolder FScratch{"utf8-goods"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FPath = FFolder + "/goods.txt";
     TTextFile FFile;
     TGoods FGoods;
 };
@@ -65,8 +63,9 @@ TEST_P(Utf8GoodsFile, LoadsAndKeepsTheOriginalAtTheFirstSaveOnlyWhenUtf8) {
 // A load that fails tells from the texts it read, the failing record's
 // included: UTF-8 names fail for their length in bytes.
 TEST(Utf8GoodsFileFailing, TellsUtf8FromTheTextsTheLoadRead) {
-    const std::string folder = scratch::MakeFolder("utf8-goods");
-    ASSERT_FALSE(folder.empty());
+    const scratch::TFolder temporary("utf8-goods");
+    ASSERT_TRUE(temporary.IsValid());
+    const std::string& folder = temporary.Path();
     TTextFile file;
     file.Assign(folder + "/goods.txt");
     for (const auto& [bytes, utf8] :
@@ -80,7 +79,6 @@ TEST(Utf8GoodsFileFailing, TellsUtf8FromTheTextsTheLoadRead) {
         EXPECT_ANY_THROW(goods.LoadFromFile(file)) << bytes;
         EXPECT_EQ(goods.LoadedUtf8(), utf8) << bytes;
     }
-    scratch::RemoveFolder(folder);
 }
 
 const std::string kAsciiRecord = "Tea\r\nUsa\r\n1\r\n";

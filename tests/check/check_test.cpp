@@ -2,11 +2,8 @@
 // in a fresh temporary folder of each test.
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,13 +21,12 @@
 #include "Cp1251.h"
 #include "Goods.h"
 #include "TextFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
 #include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
-
-extern char** environ;
 
 using file_bytes::ReadBytes;
 using file_bytes::WriteBytes;
@@ -71,18 +67,10 @@ std::string Utf8Record(const std::string& nameUtf8, const std::string& countryUt
 class CheckTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        FRoot = scratch::MakeFolder("zakromnik-check-test");
-        ASSERT_FALSE(FRoot.empty());
-        // The tool's folder is kept apart from the one where expected bytes
-        // are saved, so that nothing else ever appears beside its input.
-        FFolder = FRoot + "/input";
-        FScratch = FRoot + "/scratch";
+        ASSERT_TRUE(FRoot.IsValid());
         ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(FScratch.c_str(), 0755), 0);
-        ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
     }
-
-    void TearDown() override { scratch::RemoveFolder(FRoot); }
 
     std::string InputPath(const std::string& name = "goods.txt") const { return FFolder + "/" + name; }
 
@@ -104,26 +92,14 @@ protected:
         const std::string outPath = stdoutPath.empty() ? FScratch + "/stdout" : stdoutPath;
         const std::string errPath = FScratch + "/stderr";
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, FFolder.c_str());
-        std::vector<char*> argv;
-        for (std::string& part : command) argv.push_back(part.data());
-        argv.push_back(nullptr);
-
         TRun run;
-        pid_t child = 0;
-        const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
+        child_process::TChild child(
+            child_process::TCommand(command).OutputTo(outPath).ErrorsTo(errPath).InFolder(FFolder));
+        if (!child.Started()) {
+            ADD_FAILURE() << "cannot start " << command.front();
             return run;
         }
-        int wstatus = 0;
-        ::waitpid(child, &wstatus, 0);
-        run.Status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        run.Status = child.Wait();
         if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
         run.Err = ReadBytes(errPath);
         return run;
@@ -148,9 +124,11 @@ protected:
         return ReadBytes(FScratch + "/saved.txt");
     }
 
-    std::string FRoot;
-    std::string FFolder;
-    std::string FScratch;
+    scratch::TFolder FRoot{"zakromnik-check-test", 0755};  // reachable by an unprivileged user
+    // The tool's folder is kept apart from the one where expected bytes are
+    // saved, so that nothing else ever appears beside its input.
+    const std::string FFolder = FRoot.Path() + "/input";
+    const std::string FScratch = FRoot.Path() + "/scratch";
 };
 
 TGood MakeGood(const std::string& name, const std::string& country, std::int32_t quantity) {

@@ -13,7 +13,6 @@
 // (goods.txt.bak, .bak.1, ...), as the first save after a failed load does.
 // With --in-place the folder refuses the temporary (through the table of
 // system calls), so every save rewrites the file in place under its journal.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "Errors.h"
 #include "FileSys.h"
 #include "TextFile.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -72,15 +72,12 @@ int main(int argc, char** argv) {
     const auto b = crash_register::Make('B');
     for (char command = 0; ::read(STDIN_FILENO, &command, 1) == 1;) {
         if (command != 'A' && command != 'B') continue;
-        const pid_t saver = ::fork();
-        if (saver < 0) return 3;
-        if (saver == 0) {
+        auto saver = child_process::TChild::Fork([&] {
             if (command == 'A') SaveInTurnForever(*a, *b, argv[1], keepCopy);
             SaveInTurnForever(*b, *a, argv[1], keepCopy);
-        }
-        int status = 0;
-        while (::waitpid(saver, &status, 0) < 0) {
-        }
+        });
+        if (!saver.Started()) return 3;
+        saver.Wait();
         Tell('k');
     }
     return 0;

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -36,12 +37,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CrashRegister.h"
 #include "Errors.h"
 #include "TextFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
 #include "support/ScratchFolder.h"
@@ -73,15 +74,10 @@ public:
         int reports[2];
         // Close-on-exec: the programs of the other lanes must not hold these ends.
         if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(reports, O_CLOEXEC) != 0) Die("pipe");
-        FPid = ::fork();
-        if (FPid < 0) Die("fork");
-        if (FPid == 0) {
-            ::dup2(commands[0], STDIN_FILENO);
-            ::dup2(reports[1], STDOUT_FILENO);
-            for (const int end : {commands[0], commands[1], reports[0], reports[1]}) ::close(end);
-            ::execl(program.c_str(), program.c_str(), goodsPath.c_str(), option, static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
+        std::vector<std::string> arguments = {program, goodsPath};
+        if (option != nullptr) arguments.emplace_back(option);
+        FProgram.emplace(child_process::TCommand(arguments).InputFrom(commands[0]).OutputTo(reports[1]));
+        if (!FProgram->Started()) Die("posix_spawn");
         ::close(commands[0]);
         ::close(reports[1]);
         FCommands = commands[1];
@@ -89,9 +85,7 @@ public:
     }
     ~TSaverProgram() {
         ::close(FCommands);  // end of input ends the program
-        int status = 0;
-        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
-        }
+        FProgram->Wait();
         ::close(FReports);
     }
     TSaverProgram(const TSaverProgram&) = delete;
@@ -137,7 +131,7 @@ private:
         std::exit(2);
     }
 
-    pid_t FPid = -1;
+    std::optional<child_process::TChild> FProgram;
     int FCommands = -1;
     int FReports = -1;
 };
@@ -151,17 +145,13 @@ public:
           FLane(lane),
           FBackup(backup),
           FInPlace(inPlace) {
-        FFolder = scratch::MakeFolder("zak-crash");
-        if (FFolder.empty()) {
+        if (!FScratch.IsValid()) {
             std::perror("mkdtemp");
             std::exit(2);
         }
-        FGoodsPath = FFolder + "/goods.txt";
     }
-    ~TCrashRun() {
-        FProgram.reset();
-        scratch::RemoveFolder(FFolder);
-    }
+    // The saver program ends before its folder goes.
+    ~TCrashRun() { FProgram.reset(); }
     TCrashRun(const TCrashRun&) = delete;
     TCrashRun& operator=(const TCrashRun&) = delete;
 
@@ -384,8 +374,9 @@ private:
     int FKillsWanted;
     std::mt19937_64 FRandom;
     int FLane;
-    std::string FFolder;
-    std::string FGoodsPath;
+    scratch::TFolder FScratch{"zak-crash"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FGoodsPath = FFolder + "/goods.txt";
     std::string FContentA;
     std::string FContentB;
     bool FBackup;

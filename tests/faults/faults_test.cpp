@@ -86,12 +86,7 @@ std::string Outcome(const std::string& message) { return message == "<nothing ra
 class GoodsSaveFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        FFolder = scratch::MakeFolder("zak-faults");
-        ASSERT_FALSE(FFolder.empty());
-        FPath = FFolder + "/goods.txt";
-        // A save in place keeps its copy in a cache folder of the test's own.
-        FCacheHome = FFolder + "-cache";
-        ASSERT_EQ(::mkdir(FCacheHome.c_str(), 0700), 0);
+        ASSERT_TRUE(FScratch.IsValid() && FCache.IsValid());
         ::setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
         FOld = Cp("Сахар\r\nБразилия\r\n120\r\nЧай\r\nИндия\r\n0\r\n");
         WriteBytes(FPath, FOld);
@@ -101,10 +96,6 @@ protected:
         FBefore = Snapshot(FGoods);
         FFile.Assign(FPath);
         FFile.RemoveLeftTemporary();  // holds the folder, as the window's start does
-    }
-    void TearDown() override {
-        scratch::RemoveFolder(FFolder);
-        scratch::RemoveFolder(FCacheHome);
     }
 
     // What the cache folder holds: nothing once a save in place is over.
@@ -118,9 +109,12 @@ protected:
         return Outcome(MessageOf([&] { goods.LoadFromFile(FFile); }));
     }
 
-    std::string FFolder;
-    std::string FCacheHome;
-    std::string FPath;
+    scratch::TFolder FScratch{"zak-faults"};
+    // A save in place keeps its copy in a cache folder of the test's own.
+    scratch::TFolder FCache{"zak-faults-cache"};
+    const std::string FFolder = FScratch.Path();
+    const std::string FCacheHome = FCache.Path();
+    const std::string FPath = FFolder + "/goods.txt";
     std::string FOld;
     TTextFile FFile;
     TGoods FGoods;

@@ -28,7 +28,7 @@ if [ "${ZAK_FUZZ_JOBS:-1}" -gt 1 ]; then jobs=(-fork="$ZAK_FUZZ_JOBS"); fi
 
 before=$(ls "$findings" | wc -l)
 status=0
-"$build/tests/goods_file_fuzz" -max_total_time="$seconds" -max_len=8192 -dict="$here/goods.dict" \
+"$build/tests/fuzz/goods_file_fuzz" -max_total_time="$seconds" -max_len=8192 -dict="$here/goods.dict" \
   -artifact_prefix="$findings/" -print_final_stats=1 "${jobs[@]}" "$corpus" || status=$?
 
 if [ "$status" -ne 0 ]; then

@@ -5,11 +5,8 @@
 // users and the group are ids that no one else on the machine uses.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -21,13 +18,12 @@
 
 #include "Cp1251.h"
 #include "Goods.h"
-#include "TextFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/GoodsTesting.h"
 #include "support/HotJournal.h"
+#include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,94 +43,38 @@ constexpr TUser kAliceUser{kAlice, kAlice};
 constexpr TUser kBobUser{kBob, kBob};
 constexpr TUser kRoot{0, 0};
 
-std::string ThisProgram() {
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
-
-// The step that a user's program takes, run by the tests below as that
-// user: a load as the window's start makes it, then with ZAK_STEP_SAVE a
-// good added and the register saved, as the window does.
-TEST(SharingStep, LoadAndSave) {
-    const char* path = std::getenv("ZAK_STEP_PATH");
-    if (path == nullptr) GTEST_SKIP() << "a step that the tests below run as another user";
-    TTextFile file;
-    file.Assign(path);
-    TGoods goods;
-    goods.LoadFromFile(file);
-    if (std::getenv("ZAK_STEP_SAVE") != nullptr) {
-        goods.Add(goods_testing::MakeGood("Кофе", "Перу", 5));
-        goods.SaveToFile(file);
-    }
-}
-
-std::vector<std::string> StepCommand(const TUser& user, const std::string& path, bool save) {
-    std::vector<std::string> command = {"/usr/bin/env", "ZAK_STEP_PATH=" + path};
-    if (save) command.push_back("ZAK_STEP_SAVE=1");
+// The step program run as the user: a load, and with save a good added
+// and the register saved. Its output is thrown away.
+child_process::TCommand StepCommand(const TUser& user, const std::string& path, bool save) {
     const std::string groups = user.Uid == 0 ? "--clear-groups" : "--groups=" + std::to_string(kShop);
-    for (const std::string& part :
-         {std::string("setpriv"), "--reuid=" + std::to_string(user.Uid), "--regid=" + std::to_string(user.Gid), groups,
-          std::string("--"), ThisProgram(), std::string("--gtest_filter=SharingStep.LoadAndSave")}) {
-        command.push_back(part);
-    }
-    return command;
-}
-
-// Starts the command with its output thrown away; its process id.
-pid_t Spawn(const std::vector<std::string>& command, const std::string& out = "/dev/null",
-            const std::string& err = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The exit status, or 128 + the signal.
-int Wait(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::vector<std::string> command = {"setpriv",
+                                        "--reuid=" + std::to_string(user.Uid),
+                                        "--regid=" + std::to_string(user.Gid),
+                                        groups,
+                                        "--",
+                                        runnable::RunnableByAnyone(ZAK_SHARING_STEP_PATH),
+                                        path};
+    if (save) command.push_back("--save");
+    return child_process::TCommand(command).OutputTo("/dev/null").ErrorsTo("/dev/null");
 }
 
 bool RunStep(const TUser& user, const std::string& path, bool save) {
-    return Wait(Spawn(StepCommand(user, path, save))) == 0;
+    return child_process::Run(StepCommand(user, path, save)) == 0;
 }
 
-std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return "<cannot run>";
-    char block[4096];
-    for (std::size_t got = 0; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
-    ::pclose(pipe);
-    return output;
-}
-
-std::string AclOf(const std::string& path) { return Shell("getfacl -cp '" + path + "' 2>&1"); }
+std::string AclOf(const std::string& path) { return child_process::RunShell("getfacl -cp '" + path + "' 2>&1").Output; }
 
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "users are made and taken on as root";
-        FRoot = scratch::MakeFolder("zak-sharing");
-        ASSERT_FALSE(FRoot.empty());
-        ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);
-        FFolder = FRoot + "/shop";
+        ASSERT_TRUE(FRoot.IsValid());
         ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
     }
-    void TearDown() override { scratch::RemoveFolder(FRoot); }
     std::string Goods() const { return FFolder + "/goods.txt"; }
 
-    std::string FRoot;
-    std::string FFolder;
+    scratch::TFolder FRoot{"zak-sharing", 0755};
+    const std::string FFolder = FRoot.Path() + "/shop";
 };
 
 // ---- which saves replace the file ----------------------------------------------------
@@ -247,19 +187,20 @@ TEST_F(Sharing, ACoWorkersKilledRewriteIsNeverSeenTorn) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<long long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
-    const std::string out = FRoot + "/out";
-    const std::string err = FRoot + "/err";
+    const std::string out = FRoot.Path() + "/out";
+    const std::string err = FRoot.Path() + "/err";
     int told = 0;
     for (int kill = 0; kill < 12; ++kill) {
         reset();
-        const pid_t saver = Spawn(StepCommand(kBobUser, Goods(), true));
+        child_process::TChild saver(StepCommand(kBobUser, Goods(), true));
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(saver, SIGKILL);
-        Wait(saver);
+        saver.Kill(SIGKILL);
         const int status =
-            Wait(Spawn({"setpriv", "--reuid=" + std::to_string(kAlice), "--regid=" + std::to_string(kAlice),
-                        "--groups=" + std::to_string(kShop), "--", ZAK_CHECK_PATH, Goods()},
-                       out, err));
+            child_process::Run(child_process::TCommand(
+                                   {"setpriv", "--reuid=" + std::to_string(kAlice), "--regid=" + std::to_string(kAlice),
+                                    "--groups=" + std::to_string(kShop), "--", ZAK_CHECK_PATH, Goods()})
+                                   .OutputTo(out)
+                                   .ErrorsTo(err));
         const std::string printed = ReadBytes(out);
         if (status == 1) {
             ++told;

@@ -8,11 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -32,13 +30,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/HotJournal.h"
 #include "support/RunnableByAnyone.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNames.h"
-
-extern char** environ;
 
 using file_bytes::ReadBytes;
 using file_bytes::WriteBytes;
@@ -103,66 +100,36 @@ private:
     std::map<std::string, std::string> FVariables;
 };
 
-// One run of a program; killed at the end of the test if still running.
+// One run of a program, its standard output and error in files of the
+// stem's name; killed at the end of the test if still running.
 class TProcess {
 public:
     TProcess(std::vector<std::string> command, const std::string& folder, const TEnvironment& environment,
              const std::string& outputStem)
-        : FOutPath(outputStem + ".out"), FErrPath(outputStem + ".err") {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        std::vector<char*> argv;
-        for (std::string& part : command) argv.push_back(part.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> entries = environment.Entries();
-        std::vector<char*> envp;
-        for (std::string& entry : entries) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            FPid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        : FOutPath(outputStem + ".out"),
+          FErrPath(outputStem + ".err"),
+          FChild(child_process::TCommand(std::move(command))
+                     .InputFrom("/dev/null")
+                     .OutputTo(FOutPath)
+                     .ErrorsTo(FErrPath)
+                     .InFolder(folder)
+                     .WithEnvironment(environment.Entries())) {
+        if (!FChild.Started()) ADD_FAILURE() << "cannot start the program of " << outputStem;
     }
-    ~TProcess() {
-        if (Running()) Kill(SIGKILL);
-    }
-    TProcess(const TProcess&) = delete;
-    TProcess& operator=(const TProcess&) = delete;
 
-    bool Running() {
-        if (FPid < 0 || FStatus) return false;
-        int status = 0;
-        if (::waitpid(FPid, &status, WNOHANG) != FPid) return true;
-        FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
+    bool Running() { return FChild.Running(); }
     // The exit status, or nothing when the process is still running after
     // the time limit.
-    std::optional<int> Wait(std::chrono::milliseconds limit = 30s) {
-        WaitFor([this] { return !Running(); }, limit);
-        return FStatus;
-    }
-    void Kill(int signal) {
-        if (FPid < 0 || FStatus) return;
-        ::kill(FPid, signal);
-        int status = 0;
-        ::waitpid(FPid, &status, 0);
-        FStatus = 128 + signal;
-    }
-    pid_t Pid() const { return FPid; }
+    std::optional<int> Wait(std::chrono::milliseconds limit = 30s) { return FChild.Wait(limit); }
+    void Kill(int signal) { FChild.Kill(signal); }
+    pid_t Pid() const { return FChild.Pid(); }
     std::string Out() const { return ReadBytes(FOutPath); }
     std::string Err() const { return ReadBytes(FErrPath); }
 
 private:
-    pid_t FPid = -1;
-    std::optional<int> FStatus;
     std::string FOutPath;
     std::string FErrPath;
+    child_process::TChild FChild;
 };
 
 // Counts the opens of one file, and the closes that followed a read.
@@ -247,8 +214,8 @@ struct TXServer {
             const std::string name = std::to_string(number);
             if (::access(("/tmp/.X" + name + "-lock").c_str(), F_OK) == 0) continue;
             auto server = std::make_unique<TProcess>(
-                std::vector<std::string>{"/usr/bin/Xvfb", ":" + name, "-displayfd", "1", "-nolisten", "tcp"}, Logs,
-                TEnvironment(), Logs + "/xvfb");
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + name, "-displayfd", "1", "-nolisten", "tcp"},
+                Logs.Path(), TEnvironment(), Logs.Path() + "/xvfb");
             WaitFor([&] { return Ready(*server) || !server->Running(); });
             if (Ready(*server)) {
                 Server = std::move(server);
@@ -259,7 +226,6 @@ struct TXServer {
     // Ended with SIGTERM, on which Xvfb removes its socket file.
     ~TXServer() {
         if (Server) Server->Kill(SIGTERM);
-        scratch::RemoveFolder(Logs);
     }
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
@@ -269,7 +235,7 @@ struct TXServer {
 private:
     static bool Ready(const TProcess& server) { return server.Out().find('\n') != std::string::npos; }
 
-    std::string Logs = scratch::MakeFolder("zakromnik-window-xvfb");
+    scratch::TFolder Logs{"zakromnik-window-xvfb"};
     std::unique_ptr<TProcess> Server;
     std::string Number;
 };
@@ -339,16 +305,11 @@ bool SortGoods(TProcess& process, const std::string& logStem) {
 class WindowProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        FRoot = scratch::MakeFolder("zakromnik-window-test");
-        ASSERT_FALSE(FRoot.empty());
-        ASSERT_EQ(::chmod(FRoot.c_str(), 0755), 0);  // reachable by an unprivileged user
-        FFolder = FRoot + "/register";
-        FLogs = FRoot + "/logs";
+        ASSERT_TRUE(FScratch.IsValid());
         ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(FLogs.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(FLogs.c_str(), 0777), 0);
     }
-    void TearDown() override { scratch::RemoveFolder(FRoot); }
 
     std::unique_ptr<TProcess> Start(const std::vector<std::string>& arguments, const std::string& folder,
                                     const TEnvironment& environment, bool asNobody = false) {
@@ -364,9 +325,10 @@ protected:
     bool ShowsBox(TProcess& process) { return !ErrorBoxOf(process, NextLog()).empty(); }
     std::string NextLog() { return FLogs + "/" + std::to_string(++FRuns); }
 
-    std::string FRoot;
-    std::string FFolder;
-    std::string FLogs;
+    scratch::TFolder FScratch{"zakromnik-window-test", 0755};  // reachable by an unprivileged user
+    const std::string FRoot = FScratch.Path();
+    const std::string FFolder = FRoot + "/register";
+    const std::string FLogs = FRoot + "/logs";
     int FRuns = 0;
 };
 

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <climits>
@@ -32,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "RunnableByAnyone.h"
 
 namespace asnobody {
@@ -67,20 +67,13 @@ inline bool RerunAsNobody(const std::string& groups = "") {
         std::string(kChildMark) + "=1 TMPDIR=/tmp " + "setpriv --reuid=65534 --regid=65534 " +
         (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " -- '" +
         runnable::RunnableByAnyone(ThisProgram()) + "' '--gtest_filter=" + filter + "' 2>&1";
-    std::fflush(nullptr);
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    const child_process::TShellRun run = child_process::RunShell(command);
+    if (run.Status == -1) {
         ADD_FAILURE() << "cannot start: " << command;
         return true;
     }
-    std::string output;
-    char block[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) output.append(block, got);
-    const int status = ::pclose(pipe);
-    const bool passed =
-        WIFEXITED(status) && WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") != std::string::npos;
-    EXPECT_TRUE(passed) << "the test failed as uid 65534:\n" << output;
+    const bool passed = run.Status == 0 && run.Output.find("[  PASSED  ] 1 test.") != std::string::npos;
+    EXPECT_TRUE(passed) << "the test failed as uid 65534:\n" << run.Output;
     return true;
 }
 

@@ -6,13 +6,13 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "ChildProcess.h"
 #include "FileSys.h"
 #include "Journal.h"
 #include "TextFile.h"
@@ -28,29 +28,26 @@ inline int FsyncsLeft = 0;
 // place, and ends without tidying up where stop says. True when the child
 // got there.
 inline bool LeaveCutShort(const std::string& path, const std::string& content, TStop stop) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        filesys::TSysOverride guard;
-        guard.Calls().Open = [](const char* name, int flags, mode_t mode) {
-            if (std::string_view(name).ends_with("goods.txt.tmp")) return errno = EACCES, -1;
-            return filesys::DefaultSysCalls().Open(name, flags, mode);
-        };
-        FsyncsLeft = stop == TStop::AfterSeal ? 1 : 2;
-        guard.Calls().Fsync = [](int fd) {
-            const int result = filesys::DefaultSysCalls().Fsync(fd);
-            if (--FsyncsLeft == 0) std::_Exit(0);
-            return result;
-        };
-        TTextFile file;
-        file.Assign(path);
-        file.Rewrite();
-        text_file_testing::WriteText(file, content);
-        if (stop == TStop::BeforeSeal) std::_Exit(file.IOResult());
-        file.Close();
-        std::_Exit(3);  // the commit went through the fsync that was to end it
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child_process::RunForked([&] {
+               filesys::TSysOverride guard;
+               guard.Calls().Open = [](const char* name, int flags, mode_t mode) {
+                   if (std::string_view(name).ends_with("goods.txt.tmp")) return errno = EACCES, -1;
+                   return filesys::DefaultSysCalls().Open(name, flags, mode);
+               };
+               FsyncsLeft = stop == TStop::AfterSeal ? 1 : 2;
+               guard.Calls().Fsync = [](int fd) {
+                   const int result = filesys::DefaultSysCalls().Fsync(fd);
+                   if (--FsyncsLeft == 0) std::_Exit(0);
+                   return result;
+               };
+               TTextFile file;
+               file.Assign(path);
+               file.Rewrite();
+               text_file_testing::WriteText(file, content);
+               if (stop == TStop::BeforeSeal) std::_Exit(file.IOResult());
+               file.Close();
+               std::_Exit(3);  // the commit went through the fsync that was to end it
+           }) == 0;
 }
 
 // Whether the file at path holds a sealed rewrite that is yet to be completed.

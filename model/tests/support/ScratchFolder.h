@@ -3,9 +3,11 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -47,6 +49,31 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
+// A fresh folder that is the test's own for the life of the object, and
+// goes with all it holds after it. Its mode is set when one is given, such
+// as 0755 for a folder that an unprivileged user must reach; a folder that
+// could not be made, or given its mode, is not valid.
+class TFolder {
+public:
+    explicit TFolder(const std::string& stem, std::optional<mode_t> mode = std::nullopt,
+                     const std::string& root = file_bytes::TempRoot())
+        : FPath(MakeFolder(stem, root)) {
+        if (IsValid() && mode && ::chmod(FPath.c_str(), *mode) != 0) {
+            RemoveFolder(FPath);
+            FPath.clear();
+        }
+    }
+    ~TFolder() { RemoveFolder(FPath); }
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+
+    bool IsValid() const { return !FPath.empty(); }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
 }  // namespace scratch
 
 // A fresh scratch folder that is the process's current folder for the life
@@ -56,26 +83,23 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
 class TScratchFolder {
 public:
     explicit TScratchFolder(const std::string& stem = "zak-test")
-        : FPrevious(std::filesystem::current_path()), FFolder(scratch::MakeFolder(stem)) {
+        : FPrevious(std::filesystem::current_path()), FFolder(stem) {
         std::error_code entered;
-        if (IsValid()) std::filesystem::current_path(FFolder, entered);
-        if (entered) {
-            scratch::RemoveFolder(FFolder);
-            FFolder.clear();
-        }
+        if (FFolder.IsValid()) std::filesystem::current_path(FFolder.Path(), entered);
+        FEntered = FFolder.IsValid() && !entered;
     }
     ~TScratchFolder() {
         std::error_code ignored;
         std::filesystem::current_path(FPrevious, ignored);
-        scratch::RemoveFolder(FFolder);
     }
     TScratchFolder(const TScratchFolder&) = delete;
     TScratchFolder& operator=(const TScratchFolder&) = delete;
 
-    bool IsValid() const { return !FFolder.empty(); }
-    const std::string& Path() const { return FFolder; }
+    bool IsValid() const { return FEntered; }
+    const std::string& Path() const { return FFolder.Path(); }
 
 private:
     std::filesystem::path FPrevious;
-    std::string FFolder;
+    scratch::TFolder FFolder;
+    bool FEntered = false;
 };
