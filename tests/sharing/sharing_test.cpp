@@ -195,12 +195,12 @@ TEST_F(Sharing, ACoWorkersKilledRewriteIsNeverSeenTorn) {
         child_process::TChild saver(StepCommand(kBobUser, Goods(), true));
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         saver.Kill(SIGKILL);
-        const int status =
-            child_process::Run(child_process::TCommand(
-                                   {"setpriv", "--reuid=" + std::to_string(kAlice), "--regid=" + std::to_string(kAlice),
-                                    "--groups=" + std::to_string(kShop), "--", ZAK_CHECK_PATH, Goods()})
-                                   .OutputTo(out)
-                                   .ErrorsTo(err));
+        const int status = child_process::Run(
+            child_process::TCommand({"setpriv", "--reuid=" + std::to_string(kAlice),
+                                     "--regid=" + std::to_string(kAlice), "--groups=" + std::to_string(kShop), "--",
+                                     runnable::RunnableByAnyone(ZAK_CHECK_PATH), Goods()})
+                .OutputTo(out)
+                .ErrorsTo(err));
         const std::string printed = ReadBytes(out);
         if (status == 1) {
             ++told;
