@@ -198,6 +198,38 @@ TEST(SortByCountry, NewGoodsWithEmptyCountries) {
     ExpectSameAsExchangeSort(goods);
 }
 
+// Countries are told apart by their size and every byte: long countries
+// that share a head of 8, 16, 24 or 31 bytes and differ after it, and goods
+// whose country was longer before, so that the bytes past its end still
+// hold the old one's.
+TEST(SortByCountry, TellsCountriesApartByEveryByteAndNoneBeyond) {
+    const std::string head(31, 'a');
+    const std::vector<std::string> pool = {"A" + head,
+                                           "A" + head.substr(0, 30) + "b",
+                                           "A" + head.substr(0, 7) + "b",
+                                           "A" + head.substr(0, 15) + "b",
+                                           "A" + head.substr(0, 23) + "b",
+                                           "A" + head.substr(0, 7),
+                                           "A" + head.substr(0, 15),
+                                           "Ab"};
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    TGoods goods;
+    for (int i = 0; i < 300; ++i) {
+        TGood good = MakeGood(Numbered("g", i), pool[pick(random)], i);
+        // Shortened in place: what lay past the new end stays.
+        if (i % 3 == 0) good.SetCountry(pool[pick(random)].substr(0, 2 + static_cast<std::size_t>(i) % 20));
+        goods.Add(std::move(good));
+    }
+    TStringArray expected;
+    for (std::int32_t i = 1; i <= goods.Count(); ++i) {
+        const std::string country(goods.Get(i).Country());
+        if (!InArray(country, expected)) expected.push_back(country);
+    }
+    EXPECT_EQ(goods.GetCountries(), expected);
+    ExpectSameAsExchangeSort(goods);
+}
+
 TEST(SortByCountry, MatchesTheExchangeSortOnSmallRandomRegisters) {
     std::mt19937 random(20240501);
     std::uniform_int_distribution<std::size_t> count(0, 200);
