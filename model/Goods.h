@@ -31,7 +31,6 @@ public:
     TGood& Get(std::int32_t i);
     // Replaces the good at i; on "Индекс выходит за пределы массива!" the caller still holds it as it was.
     void Put(std::int32_t i, TGood&& good);
-    // Appends the given good at position Count + 1.
     void Add(TGood&& good);
     // Removes the good at i; a position outside 1..Count raises "Индекс выходит за пределы массива!".
     void Delete(std::int32_t i);
