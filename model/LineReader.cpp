@@ -211,8 +211,7 @@ bool TLineReader::EndedBeforeMoreBytes() {
     return FAfterEndMark == TAfterEndMark::MoreBytes;
 }
 
-// Whether the file's bytes after the byte 26 that ended the data hold any other byte; a failed
-// read counts as one.
+// Whether the file's bytes after the byte 26 that ended the data hold any other byte; a failed read counts as one.
 TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     const auto onlyEndMarks = [](const char* from, std::size_t size) {
         return std::all_of(from, from + size, [](char c) { return c == kEndOfData; });
