@@ -5,20 +5,18 @@
 // and a file changed from outside since the last load or save is kept aside first.
 #pragma once
 
-#include <sys/stat.h>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "Errors.h"
 #include "GoodsFile.h"
-#include "LineReader.h"
-#include "SafeSave.h"
 
 class TTextFile final : public TRegisterFile, private TByteSink {
 public:
-    TTextFile() = default;
-    ~TTextFile() { Discard(); }
+    TTextFile();
+    ~TTextFile();
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
 
@@ -68,29 +66,11 @@ public:
     void SaveFrom(const TGoodsStorage& goods) override;
 
 private:
-    enum class TMode { Closed, Reading, Writing };
-
     void Put(std::string_view bytes) override;  // Write, then CheckIO: the format's sink
-    bool Pending() const noexcept { return FCode != 0; }
-    void Record(int code) noexcept;
-    void RecordErrno(int error, TOpening opening) noexcept { Record(ErrorCodeOf(error, opening)); }
-    bool OpenFor(TMode mode);
-    int CompleteRewrite(int fd);
-    template <class TChange>
-    int ChangeOpenedFile(TChange change);
-    void CutBackRewrite();
-    bool RewrittenWhileRead();
 
-    int FCode = 0;  // read by CheckIO inline
-    std::string FPath;
-    TMode FMode = TMode::Closed;
-    bool FPreserve = false;
-    bool FReadOnly = false;
-    struct stat FOpened {};  // the file open for reading, as it was opened
-    TLineReader FReader{FCode};
-    // Writing: FBrokenCode, once set, means the new content can no longer be trusted.
-    TSafeSave FSave;
-    int FBrokenCode = 0;
+    int FCode = 0;
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // Raises EInOutError when the file has a recorded error code.
