@@ -175,7 +175,6 @@ void TLineReader::Close() noexcept {
     FPos = FEnd = 0;
 }
 
-// Reads the next block once the buffer is used up.
 bool TLineReader::Refill() {
     if (FNoMoreData) return false;
     const ssize_t got = filesys::ReadSome(FFd, FIn.data(), filesys::kReadBlockSize);
