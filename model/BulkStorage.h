@@ -1,7 +1,6 @@
-// Storage for the register's large array, the goods: a block of a megabyte or more is mapped from the
-// system on a huge page's edge and asks for huge pages, which take far fewer page faults and make the load
-// and the sort faster (bench/FIGURES.md); it is returned to the system when freed. Smaller blocks come from
-// the general allocator.
+// Storage for the register's large array, the goods: a block of a megabyte or more is mapped from the system on a huge
+// page's edge and asks for huge pages, which take far fewer page faults and make the load and the sort faster
+// (bench/FIGURES.md); it is returned to the system when freed. Smaller blocks come from the general allocator.
 #pragma once
 
 #include <cstddef>

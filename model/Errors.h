@@ -1,5 +1,4 @@
-// The register's own errors (a general class with a message, and the input/output error with its code),
-// and the table of error codes with their messages.
+// The register's own errors, and the table of error codes with their messages (Errors.cpp).
 #pragma once
 
 #include <exception>
@@ -25,7 +24,6 @@ public:
 
     int ErrorCode() const noexcept { return FErrorCode; }
 
-    // The fixed message of an error code, from the table in Errors.cpp.
     static std::string MessageFor(int errorCode);
 
 private:
@@ -46,5 +44,5 @@ inline constexpr int kErrorBeingRewritten = 1 << 17;
 // A missing file means one thing to a reader and another to a writer.
 enum class TOpening { ForReading, ForWriting };
 
-// The error code of a failed call's errno; EInOutError::MessageFor gives its message.
+// The error code of a failed call's errno.
 int ErrorCodeOf(int error, TOpening opening) noexcept;

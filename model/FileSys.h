@@ -1,7 +1,5 @@
-// The system calls of the goods file and its copies, and what wraps them.
-// Every call is made through one table, Sys(), that a test replaces for
-// one scope:
-//
+// The system calls of the goods file and its copies, and what wraps them. Every call is made through one table,
+// Sys(), that a test replaces for one scope:
 //     filesys::TSysOverride guard;
 //     guard.Calls().Fsync = [](int) { errno = EIO; return -1; };
 #pragma once
@@ -43,9 +41,8 @@ struct TSysCalls {
     int (*Fremovexattr)(int fd, const char* name);
 };
 
-// The POSIX calls, and the table in use.
-TSysCalls DefaultSysCalls() noexcept;
-TSysCalls& Sys() noexcept;
+TSysCalls DefaultSysCalls() noexcept;  // the POSIX calls
+TSysCalls& Sys() noexcept;             // the table in use
 
 // Replaces entries of the table for one scope; not for concurrent use.
 class TSysOverride {
@@ -61,10 +58,9 @@ private:
     TSysCalls FSaved;
 };
 
-// Files are read in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 
-// Calls that are interrupted by a signal are made again.
+// Makes a call again while a signal interrupts it.
 template <typename TCall>
 auto Retrying(TCall call) {
     for (;;) {
@@ -89,19 +85,18 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Writes all bytes, continuing after short writes. 0 or the errno.
 int WriteAll(int fd, const char* data, std::size_t size);
 
-// Copies size bytes (all when size < 0) from in to out (nowhere when out < 0), adding them to
-// sum. 0 or the errno; EIO when the bytes end before size.
+// Copies size bytes (all when size < 0) from in to out (nowhere when out < 0), adding them to sum.
+// 0 or the errno; EIO when the bytes end before size.
 int CopyBytes(int in, int out, off_t size, TChecksum& sum);
 
-// Moves to the start of the file. 0 or the errno.
+// Each 0 or the errno.
 int Rewind(int fd);
-// Makes the entries of a folder durable. 0 or the errno.
 int SyncFolder(const std::string& folder);
 
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
-// Follows symbolic links to the file meant, only those of the user or of root (as the kernel's
-// protected_symlinks does; another's is EACCES). A missing last target is no error. 0 or the errno.
+// Follows symbolic links of the user or of root only (as protected_symlinks does; another's is EACCES) to the file
+// meant. A missing last target is no error. 0 or the errno.
 int ResolveLinks(std::string& path);
 
 }  // namespace filesys

@@ -64,9 +64,8 @@ std::uint64_t LoadWord(const char* from) {
 
 void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, sizeof word); }
 
-// LowerText of [from, from + size) stored at to (from itself or before it), a word at a time as
-// it is copied. Lowering twice changes nothing, so the last word may overlap the one before;
-// texts under eight bytes use the table.
+// LowerText of [from, from + size) stored at to (from itself or before it), a word at a time as it is copied. Lowering
+// twice changes nothing, so the last word may overlap the one before; texts under eight bytes use the table.
 void LowerInto(char* to, const char* from, std::size_t size) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     if (size < kWord) {

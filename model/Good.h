@@ -44,7 +44,6 @@ private:
         char Bytes[kMaxNameLength] = {};
 
         std::string_view View() const noexcept { return {Bytes, Size}; }
-        // Stores NormalizeName(value), or raises its refusal and keeps the text.
         void Assign(std::string_view value);
     };
 

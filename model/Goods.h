@@ -1,6 +1,7 @@
 // The goods collection: the register, positions 1 to Count.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,9 @@
 #include "GoodsStorage.h"
 
 using TStringArray = std::vector<std::string>;
+
+// The captions of a good's three columns in UTF-8, as the window's grid and the spreadsheets show them.
+inline constexpr std::array<std::string_view, 3> kColumnCaptions = {"Наименование", "Страна-импортёр", "Количество"};
 
 // True when some element of A equals S byte for byte.
 bool InArray(std::string_view S, const TStringArray& A);
@@ -31,7 +35,6 @@ public:
     TGood& Get(std::int32_t i);
     // Replaces the good at i; on "Индекс выходит за пределы массива!" the caller still holds it as it was.
     void Put(std::int32_t i, TGood&& good);
-    // Appends the given good at position Count + 1.
     void Add(TGood&& good);
     // Removes the good at i; a position outside 1..Count raises "Индекс выходит за пределы массива!".
     void Delete(std::int32_t i);

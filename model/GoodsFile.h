@@ -46,7 +46,6 @@ protected:
     ~TRegisterFile() = default;
 };
 
-// The size of the blocks in which a register's bytes are written to a sink.
 inline constexpr std::size_t kWriteBlockSize = std::size_t{64} << 10;
 
 // The longest record: two texts, the longest quantity and three line ends.

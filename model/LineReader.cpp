@@ -175,7 +175,6 @@ void TLineReader::Close() noexcept {
     FPos = FEnd = 0;
 }
 
-// Reads the next block once the buffer is used up.
 bool TLineReader::Refill() {
     if (FNoMoreData) return false;
     const ssize_t got = filesys::ReadSome(FFd, FIn.data(), filesys::kReadBlockSize);
@@ -211,8 +210,7 @@ bool TLineReader::EndedBeforeMoreBytes() {
     return FAfterEndMark == TAfterEndMark::MoreBytes;
 }
 
-// Whether the file's bytes after the byte 26 that ended the data hold any other byte; a failed
-// read counts as one.
+// Whether the file's bytes after the byte 26 that ended the data hold any other byte; a failed read counts as one.
 TLineReader::TAfterEndMark TLineReader::ReadAfterEndMark() {
     const auto onlyEndMarks = [](const char* from, std::size_t size) {
         return std::all_of(from, from + size, [](char c) { return c == kEndOfData; });

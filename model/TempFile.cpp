@@ -92,7 +92,6 @@ std::string CopyName(const std::string& first, int number) {
     return number == 0 ? first : first + "." + std::to_string(number);
 }
 
-// Whether the series has a free name left.
 bool HasFreeName(const std::string& first) {
     struct stat info {};
     for (int number = 0; number < kMostCopies; ++number) {

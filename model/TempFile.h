@@ -1,6 +1,6 @@
-// The files that the save makes, removed again on every path that fails, and the whole copies it keeps.
-// A temporary is made with O_CREAT | O_EXCL | O_NOFOLLOW, so a planted link is never followed, and
-// Remove unlinks the name only while the file there is ours.
+// The files that the save makes, removed again on every path that fails, and the whole copies it keeps. A temporary
+// is made with O_CREAT | O_EXCL | O_NOFOLLOW, so a planted link is never followed, and Remove unlinks the name only
+// while the file there is ours.
 #pragma once
 
 #include <sys/stat.h>
@@ -37,15 +37,14 @@ private:
 using TAttributes = std::map<std::string, std::string>;
 TAttributes AttributesOf(const std::string& path);
 
-// Gives the open file the owner, group, mode and extended attributes of the file at from, as far as we may;
-// what cannot be kept takes permission bits away. 0 or the errno of the mode.
+// Gives the open file the owner, group, mode and extended attributes of the file at from, as far as we may; what
+// cannot be kept takes permission bits away. 0 or the errno of the mode.
 int TakeRightsOf(const std::string& from, const struct stat& original, int to);
 
 inline constexpr int kMostCopies = 20;  // first, first.1, ... first.19
 
-// Copies the file at source, with its rights, through the temporary to the first free name of first,
-// first.1, ..., synced with its folder. 0 or the errno (kErrorTooManyCopies when no name is free);
-// on failure neither the temporary nor a copy is left.
+// Copies the file at source, with its rights, through the temporary to the first free name of first, first.1, ...,
+// synced with its folder. 0 or the errno (kErrorTooManyCopies when none is free); a failure leaves neither behind.
 int KeepWholeCopy(const std::string& source, const std::string& temporary, const std::string& first);
 
 // Gives the file at path the first free name of the series instead of its own.

@@ -1,9 +1,8 @@
-// The text file of the goods file: bound once to a path, then opened, read or written and
-// closed by each load or save. Every operation records an error code instead of raising;
-// IOResult returns and clears it, CheckIO raises it. While a code is pending, further
-// operations do nothing; an open closes an open file first. Only regular files are read, and an
-// open never waits. The save is SafeSave.h's: the new content replaces the bound file only at
-// Close, and a file changed from outside since the last load or save is kept aside first.
+// The text file of the goods file: bound once to a path, then opened, read or written and closed by each load or
+// save. Every operation records an error code instead of raising; IOResult returns and clears it, CheckIO raises it.
+// While a code is pending, further operations do nothing; an open closes an open file first. Only regular files are
+// read, and an open never waits. The save is SafeSave.h's: the new content replaces the bound file only at Close,
+// and a file changed from outside since the last load or save is kept aside first.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +39,8 @@ public:
     bool Eof();
     // Whether the last read ended at a byte 26 with more of the file after it.
     bool EndedBeforeMoreBytes() const noexcept;
-    // The line's text (see kLineTextKept), then past its line end.
+    // The line's text (see kLineTextKept) or the number (LineReader.h), then past the line end.
     void ReadLineLn(std::string& line);
-    // The number reader, then past the line end.
     void ReadIntLn(std::int32_t& value);
 
     // After Rewrite, writes the bytes to the system at once.
@@ -55,17 +53,15 @@ public:
         return code;
     }
 
-    // 1-based number of the line where the next read starts.
+    // As TLineReader's.
     std::int64_t LineNumber() const noexcept;
-    // The last line that reads have consumed bytes of (0 before any).
     std::int64_t LastLineReached() const noexcept;
 
-    // Asks the next Rewrite to keep the bound file as it is now as goods.txt.bak (or .bak.1, ...)
-    // first: used after a load that did not read the whole file.
+    // Asks the next Rewrite to keep the bound file as it is now as goods.txt.bak (or .bak.1, ...) first.
     void PreserveOnNextRewrite() noexcept;
 
-    // The whole register in the goods file's format. A load that fails once the file is open,
-    // or that reads a file in UTF-8, asks the next save to keep the file aside first.
+    // The whole register in the goods file's format. A load that fails, or that reads a file in UTF-8, asks the
+    // next save to keep the file aside first.
     void LoadInto(TGoodsStorage& goods, TGoodsRead& read) override;
     void SaveFrom(const TGoodsStorage& goods) override;
 

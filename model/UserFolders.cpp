@@ -27,6 +27,17 @@ std::string HomeFolder() {
     return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
+// The same however the register was reached.
+std::string AbsolutePathOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(filesys::FolderOf(path).c_str(), nullptr),
+                                                             &std::free);
+    if (folder == nullptr) return path;
+    const std::string absolute = folder.get();
+    return absolute == "/" ? "/" + name : absolute + "/" + name;
+}
+
 }  // namespace
 
 std::string UserFolder(const char* variable, const char* fallback) {
@@ -42,16 +53,6 @@ int MakeFolders(const std::string& folder) {
         if (filesys::Sys().Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
         if (end == std::string::npos) return 0;
     }
-}
-
-std::string AbsolutePathOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(filesys::FolderOf(path).c_str(), nullptr),
-                                                             &std::free);
-    if (folder == nullptr) return path;
-    const std::string absolute = folder.get();
-    return absolute == "/" ? "/" + name : absolute + "/" + name;
 }
 
 std::string CacheFileOf(const std::string& path, const std::string& suffix) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Cp1251.h"
+#include "Goods.h"
 #include "Spreadsheets.h"
 
 namespace {

@@ -1,13 +1,7 @@
 // The register as a spreadsheet: a header row of the window's grid captions, then a row a good, in UTF-8.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "GoodsFile.h"
-
-// The captions of the window's grid, in its column order.
-inline constexpr std::array<std::string_view, 3> kColumnCaptions = {"Наименование", "Страна-импортёр", "Количество"};
 
 // CSV as RFC 4180 has it: commas, CR LF, a field with a comma, quote, CR or LF quoted with its quotes doubled.
 void WriteCsv(const TGoodsStorage& goods, TByteSink& sink);

@@ -5,7 +5,7 @@
 #include "Goods.h"
 
 namespace {
-constexpr int kColumns = 3;  // name, country, quantity
+constexpr int kColumns = static_cast<int>(kColumnCaptions.size());
 }
 
 void TGoodsTable::Show(const TGoods& goods) {
@@ -46,13 +46,9 @@ QString TGoodsTable::RowDescription(int row) const {
 }
 
 QVariant TGoodsTable::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    switch (section) {
-        case 0: return QStringLiteral("Наименование");
-        case 1: return QStringLiteral("Страна-импортёр");
-        case 2: return QStringLiteral("Количество");
-        default: return {};
-    }
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+    const std::string_view caption = kColumnCaptions[static_cast<std::size_t>(section)];
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 Qt::ItemFlags TGoodsTable::flags(const QModelIndex& index) const {

@@ -1,7 +1,6 @@
-// The rows of the main window's grid, read from the register only for the cells a view asks for:
-// nothing of a good is copied, and showing the register again is one model reset. Row r - 1 shows good r;
-// the last row is empty and stands for no good. Goods the register gains after a Show stay unseen until
-// the next one.
+// The rows of the main window's grid, read from the register only for the cells a view asks for: nothing of a good is
+// copied, and showing the register again is one model reset. Row r - 1 shows good r; the last row is empty and stands
+// for no good. Goods the register gains after a Show stay unseen until the next one.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "GoodsTable.h"
 #include "Guard.h"
 #include "ListBox.h"
+#include "ModalForm.h"
 #include "ScreenFit.h"
 #include "StringGrid.h"
 
@@ -24,18 +25,6 @@ namespace {
 
 // The client area the layout was designed for.
 constexpr QSize kClientSize(930, 336);
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect rect) {
-    auto* button = Named(new QPushButton(caption, parent), name);
-    button->setGeometry(rect);
-    return button;
-}
 
 // A plain top-level widget reads as a "filler" to a screen reader; the main window is a frame.
 QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
@@ -64,23 +53,25 @@ void TWindow::BuildControls() {
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16));
     PlaceOnScreen(*this, QPoint(176, 221), kClientSize);
 
-    Label1 = Named(new QLabel(QStringLiteral("Товары"), this), "Label1");
-    StringGrid1 = Named(new TStringGrid(this), "StringGrid1");
+    Label1 = Place(new QLabel(QStringLiteral("Товары"), this), "Label1", {});
+    StringGrid1 = Place(new TStringGrid(this), "StringGrid1", {});
     FGoodsTable = new TGoodsTable(StringGrid1);
     StringGrid1->setModel(FGoodsTable);
-    ListBox1 = Named(new TListBox(this), "ListBox1");
-    Label2 = Named(new QLabel(QStringLiteral("Страны"), this), "Label2");
+    ListBox1 = Place(new TListBox(this), "ListBox1", {});
+    Label2 = Place(new QLabel(QStringLiteral("Страны"), this), "Label2", {});
 
-    GroupBox1 = Named(new QGroupBox(QStringLiteral("Товары"), this), "GroupBox1");
-    BtnGoodAdd = MakeButton(GroupBox1, "BtnGoodAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
-    BtnGoodEdit = MakeButton(GroupBox1, "BtnGoodEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
-    BtnGoodDelete = MakeButton(GroupBox1, "BtnGoodDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
-    BtnGoodSort = MakeButton(GroupBox1, "BtnGoodSort", QStringLiteral("Сортировать"), {8, 120, 129, 25});
+    GroupBox1 = Place(new QGroupBox(QStringLiteral("Товары"), this), "GroupBox1", {});
+    BtnGoodAdd = Place(new QPushButton(QStringLiteral("Добавить"), GroupBox1), "BtnGoodAdd", {8, 24, 129, 25});
+    BtnGoodEdit = Place(new QPushButton(QStringLiteral("Редактировать"), GroupBox1), "BtnGoodEdit", {8, 56, 129, 25});
+    BtnGoodDelete = Place(new QPushButton(QStringLiteral("Удалить"), GroupBox1), "BtnGoodDelete", {8, 88, 129, 25});
+    BtnGoodSort = Place(new QPushButton(QStringLiteral("Сортировать"), GroupBox1), "BtnGoodSort", {8, 120, 129, 25});
 
-    GroupBox2 = Named(new QGroupBox(QStringLiteral("Страны"), this), "GroupBox2");
-    BtnCountryAdd = MakeButton(GroupBox2, "BtnCountryAdd", QStringLiteral("Добавить"), {8, 24, 129, 25});
-    BtnCountryEdit = MakeButton(GroupBox2, "BtnCountryEdit", QStringLiteral("Редактировать"), {8, 56, 129, 25});
-    BtnCountryDelete = MakeButton(GroupBox2, "BtnCountryDelete", QStringLiteral("Удалить"), {8, 88, 129, 25});
+    GroupBox2 = Place(new QGroupBox(QStringLiteral("Страны"), this), "GroupBox2", {});
+    BtnCountryAdd = Place(new QPushButton(QStringLiteral("Добавить"), GroupBox2), "BtnCountryAdd", {8, 24, 129, 25});
+    BtnCountryEdit =
+        Place(new QPushButton(QStringLiteral("Редактировать"), GroupBox2), "BtnCountryEdit", {8, 56, 129, 25});
+    BtnCountryDelete =
+        Place(new QPushButton(QStringLiteral("Удалить"), GroupBox2), "BtnCountryDelete", {8, 88, 129, 25});
     PlaceControls();
     EnableGoodButtons(false);
     EnableCountryButtons(false);

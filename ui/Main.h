@@ -1,6 +1,5 @@
-// The main window: the goods grid, the country list and the buttons that change them. It owns the
-// register and its file "goods.txt" in the current folder, loads it while it is created and rewrites it
-// after every change to the goods.
+// The main window: the goods grid, the country list and the buttons that change them. It owns the register and its file
+// "goods.txt" in the current folder, loads it while it is created and rewrites it after every change to the goods.
 #pragma once
 
 #include <QWidget>

@@ -7,6 +7,14 @@
 
 class QPushButton;
 
+// Names a control (its designer name, which tests find it by) and puts it at its designed place.
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, QRect geometry) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
 class TModalForm : public QDialog {
     Q_OBJECT
 
@@ -22,12 +30,6 @@ public:
     void reject() override;
 
 protected:
-    template <typename Widget>
-    Widget* Place(Widget* widget, const char* name, QRect geometry) {
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(geometry);
-        return widget;
-    }
     // Never the dialog's default button, which Enter in a field would press.
     QPushButton* AddButton(const QString& caption, const char* name, QRect geometry);
 
