@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include <QPointer>
 #include <QTableView>
+
+class TPageRows;
 
 class TStringGrid : public QTableView {
     Q_OBJECT
@@ -42,6 +45,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     int RowAt(QPoint viewportPos) const;
@@ -50,7 +55,13 @@ private:
     void ExtendHighlight(int row);
     void RowsChanged();
     void SyncView();
+    int WholeRows() const;
+    void ShowPage(int top, bool refill = false);
+    void SelectPage();
 
+    QPointer<QAbstractItemModel> FRows;  // all the rows; Qt's view has a page of them
+    TPageRows* FPage;
+    bool FPlacing = false;  // while the scroll bars are being set
     int FRow = 1;
     int FHighlightEnd = 1;  // the highlight runs from FRow to here
     bool FDragging = false;

@@ -44,9 +44,14 @@ struct TBigGrid {
     TStringGrid Grid;
 };
 
+// The view's index of a grid row's first cell: its model holds the rows shown, from the scroll bar's value on.
+QModelIndex Shown(TStringGrid& grid, int row) {
+    return grid.model()->index(row - 1 - grid.verticalScrollBar()->value(), 0);
+}
+
 // Whether grid row `row` is wholly inside the viewport.
 bool WhollyShown(TStringGrid& grid, int row) {
-    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    const QRect cell = grid.visualRect(Shown(grid, row));
     return grid.viewport()->rect().contains(cell);
 }
 
@@ -96,8 +101,8 @@ void TStringGridTest::keysKeepTheCurrentRowOnScreen() {
     }
     QCOMPARE(grid.Row(), row);
     QCOMPARE(grid.verticalScrollBar()->value(), top);
-    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
-    QCOMPARE(grid.indexAt(cell.center()).row(), row - 1);
+    const QRect cell = grid.visualRect(Shown(grid, row));
+    QCOMPARE(grid.indexAt(cell.center()), Shown(grid, row));
 }
 
 // The wheel scrolls the rows, not the current row; a click then lands on
