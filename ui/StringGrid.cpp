@@ -6,7 +6,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -28,7 +27,7 @@ public:
         beginResetModel();
         FRows = rows;
         FTop = top;
-        FCount = rows != nullptr ? std::clamp(rows->rowCount() - top, 0, count) : 0;
+        FCount = count;
         endResetModel();
     }
     int Top() const noexcept { return FTop; }
@@ -41,7 +40,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         return FRows != nullptr ? FRows->headerData(section, orientation, role) : QVariant();
     }
-    Qt::ItemFlags flags(const QModelIndex& index) const override { return Whole(index).flags(); }
 
 private:
     QModelIndex Whole(const QModelIndex& index) const {
@@ -140,30 +138,33 @@ void TStringGrid::RowsChanged() {
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
-    ShowPage(FPage->Top(), true);
-    SyncView();
+    SyncView(true);
 }
 
 // Scrolls the end of the highlight into view, no further than it has to, and the first column with it.
-void TStringGrid::SyncView() {
+void TStringGrid::SyncView(bool refill) {
     const int end = FHighlightEnd - kFixedRows;
-    ShowPage(std::clamp(FPage->Top(), end - WholeRows() + 1, end));
+    ShowPage(std::clamp(FPage->Top(), end - WholeRows() + 1, end), refill);
     horizontalScrollBar()->setValue(0);
 }
 
-int TStringGrid::WholeRows() const { return std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize()); }
+int TStringGrid::WholeRows() const {
+    return std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize());
+}
 
-// Shows the rows from `top` on and sets the scroll bar, which stands for all the rows, there.
+// Shows the rows from `top` on, with the one the viewport's bottom cuts, and sets the scroll bar, which
+// stands for all the rows, there.
 void TStringGrid::ShowPage(int top, bool refill) {
     const int whole = WholeRows();
-    top = std::clamp(top, 0, std::max(0, RowCount() - kFixedRows - whole));
-    if (refill || top != FPage->Top() || FPage->rowCount() != std::min(whole + 1, RowCount() - kFixedRows - top))
-        FPage->Show(FRows, top, whole + 1);  // and the row cut by the viewport's bottom
+    const int lastTop = std::max(0, RowCount() - kFixedRows - whole);
+    top = std::clamp(top, 0, lastTop);
+    const int count = std::min(whole + 1, RowCount() - kFixedRows - top);
+    if (refill || top != FPage->Top() || count != FPage->rowCount()) FPage->Show(FRows, top, count);
     {
         const QScopedValueRollback placing(FPlacing, true);
         QScrollBar* bar = verticalScrollBar();
         bar->setPageStep(whole);
-        bar->setRange(0, std::max(0, RowCount() - kFixedRows - whole));
+        bar->setRange(0, lastTop);
         bar->setValue(top);
     }
     SelectPage();

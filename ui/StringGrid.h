@@ -3,6 +3,7 @@
 // The current row is kept apart from the highlight: a click, an arrow key and Shift with an arrow key move
 // it; Shift with a click and dragging only extend the highlight. SelectCell comes before the current row
 // changes, whoever changes it; a current row that the model's rows cut off moves to the new last row.
+// Qt's view sees only the rows in sight, and the vertical scroll bar stands for all of them.
 #pragma once
 
 #include <string>
@@ -54,7 +55,7 @@ private:
     void MoveCurrent(int row, bool keepHighlightEnd);
     void ExtendHighlight(int row);
     void RowsChanged();
-    void SyncView();
+    void SyncView(bool refill = false);
     int WholeRows() const;
     void ShowPage(int top, bool refill = false);
     void SelectPage();
