@@ -123,28 +123,33 @@ bool TStringGrid::AskSelect(int row) {
 
 void TStringGrid::MoveCurrent(int row, bool keepHighlightEnd) {
     if (row != FRow && !AskSelect(row)) return;
+    const bool moved = row != FRow;
     FRow = row;
     if (!keepHighlightEnd) FHighlightEnd = row;
-    SyncView();
+    SyncView(moved);
 }
 
 void TStringGrid::ExtendHighlight(int row) {
     if (row == FHighlightEnd) return;
     FHighlightEnd = row;
-    SyncView();
+    SyncView(false);
 }
 
 void TStringGrid::RowsChanged() {
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
-    SyncView(true);
+    SyncView(true, true);
 }
 
-// Scrolls the end of the highlight into view, no further than it has to, and the first column with it.
-void TStringGrid::SyncView(bool refill) {
-    const int end = FHighlightEnd - kFixedRows;
-    ShowPage(std::clamp(FPage->Top(), end - WholeRows() + 1, end), refill);
+// Scrolls the current row into view if it moved, then the end of the highlight, each no further than it
+// has to, and the first column with them.
+void TStringGrid::SyncView(bool currentMoved, bool refill) {
+    const auto topShowing = [whole = WholeRows()](int top, int row) {
+        return std::clamp(top, row - kFixedRows - whole + 1, row - kFixedRows);
+    };
+    const int top = currentMoved ? topShowing(FPage->Top(), FRow) : FPage->Top();
+    ShowPage(topShowing(top, FHighlightEnd), refill);
     horizontalScrollBar()->setValue(0);
 }
 

@@ -55,7 +55,7 @@ private:
     void MoveCurrent(int row, bool keepHighlightEnd);
     void ExtendHighlight(int row);
     void RowsChanged();
-    void SyncView(bool refill = false);
+    void SyncView(bool currentMoved, bool refill = false);
     int WholeRows() const;
     void ShowPage(int top, bool refill = false);
     void SelectPage();
