@@ -169,6 +169,14 @@ void TStringGridTest::viewHoldsOnlyTheRowsInSight() {
     QCOMPARE(grid.Row(), 500002);
     QCOMPARE(down->value(), 500001);
 
+    // Shift with an arrow shows the current row that it moves, with the end of the highlight still in view.
+    down->setValue(500000);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::keyClick(grid.viewport(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(grid.Row(), 500000);
+    QCOMPARE(grid.HighlightBottom(), 500001);
+    QCOMPARE(down->value(), 499999);
+
     QTest::keyClick(grid.viewport(), Qt::Key_End);
     QCOMPARE(down->value(), 1000000 - 11);
     QCOMPARE(textAt(10), QStringLiteral("r1000000c0"));
