@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include "Cp1251Text.h"
 #include "Errors.h"
@@ -15,16 +17,52 @@ namespace {
 constexpr int kFixedRows = 1;
 }
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
+// The rows of the grid's model from Top() on, as many as the viewport has room for: all that Qt's view
+// sees, so that neither it nor its row header keeps anything for the rows out of sight.
+class TPageRows : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const QAbstractItemModel* rows, int top, int count) {
+        beginResetModel();
+        FRows = rows;
+        FTop = top;
+        FCount = count;
+        endResetModel();
+    }
+    int Top() const noexcept { return FTop; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : FCount; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() || FRows == nullptr ? 0 : FRows->columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override { return Whole(index).data(role); }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        return FRows != nullptr ? FRows->headerData(section, orientation, role) : QVariant();
+    }
+
+private:
+    QModelIndex Whole(const QModelIndex& index) const {
+        return FRows != nullptr ? FRows->index(FTop + index.row(), index.column()) : QModelIndex();
+    }
+
+    QPointer<const QAbstractItemModel> FRows;
+    int FTop = 0;
+    int FCount = 0;
+};
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FPage(new TPageRows(this)) {
+    QTableView::setModel(FPage);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
+    setAutoScroll(false);  // the grid scrolls down itself, over all its rows
     setWordWrap(false);
     // Down by whole rows, across by pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Rows of one height, never measured: the hidden row header keeps no more than a size a row.
+    // Rows of one height, never measured.
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
@@ -42,20 +80,21 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void TStringGrid::setModel(QAbstractItemModel* model) {
-    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
-    QTableView::setModel(model);
-    if (model == nullptr) return;
-    // After the view's own handlers, so that the view has taken the change in.
-    connect(model, &QAbstractItemModel::modelReset, this, &TStringGrid::RowsChanged);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TStringGrid::RowsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TStringGrid::RowsChanged);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &TStringGrid::RowsChanged);
+    if (FRows != nullptr) disconnect(FRows, nullptr, this, nullptr);
+    FRows = model;
+    if (model != nullptr) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TStringGrid::RowsChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TStringGrid::RowsChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TStringGrid::RowsChanged);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TStringGrid::RowsChanged);
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { ShowPage(FPage->Top(), true); });
+    }
     RowsChanged();
 }
 
-int TStringGrid::ColCount() const { return model() != nullptr ? model()->columnCount() : 0; }
+int TStringGrid::ColCount() const { return FRows != nullptr ? FRows->columnCount() : 0; }
 
-int TStringGrid::RowCount() const { return kFixedRows + (model() != nullptr ? model()->rowCount() : 0); }
+int TStringGrid::RowCount() const { return kFixedRows + (FRows != nullptr ? FRows->rowCount() : 0); }
 
 void TStringGrid::SetRow(int row) {
     if (row < kFixedRows || row >= RowCount()) throw Exception("Grid index out of range");
@@ -69,7 +108,7 @@ int TStringGrid::HighlightBottom() const noexcept { return std::max(FRow, FHighl
 std::string TStringGrid::Cells(int col, int row) const {
     if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return {};
     const QVariant shown =
-        row < kFixedRows ? model()->headerData(col, Qt::Horizontal) : model()->index(row - kFixedRows, col).data();
+        row < kFixedRows ? FRows->headerData(col, Qt::Horizontal) : FRows->index(row - kFixedRows, col).data();
     // The grid shows only texts that came from bytes, so every one maps back.
     const auto bytes = FromQt(shown.toString());
     if (!bytes) throw Exception("Grid text outside code page 1251");
@@ -84,41 +123,91 @@ bool TStringGrid::AskSelect(int row) {
 
 void TStringGrid::MoveCurrent(int row, bool keepHighlightEnd) {
     if (row != FRow && !AskSelect(row)) return;
+    const bool moved = row != FRow;
     FRow = row;
     if (!keepHighlightEnd) FHighlightEnd = row;
-    SyncView();
+    SyncView(moved);
 }
 
 void TStringGrid::ExtendHighlight(int row) {
     if (row == FHighlightEnd) return;
     FHighlightEnd = row;
-    SyncView();
+    SyncView(false);
 }
 
 void TStringGrid::RowsChanged() {
     const int last = std::max(kFixedRows, RowCount() - 1);
     FRow = std::clamp(FRow, kFixedRows, last);
     FHighlightEnd = std::clamp(FHighlightEnd, kFixedRows, last);
-    SyncView();
+    SyncView(true, true);
 }
 
-// Mirrors the current row and the highlight into Qt's selection model,
-// which draws them; Qt's own idea of a current index only follows.
-void TStringGrid::SyncView() {
-    QAbstractItemModel* rows = model();
-    if (rows == nullptr || RowCount() <= kFixedRows) return;
-    QItemSelectionModel* selection = selectionModel();
-    const QModelIndex current = rows->index(FRow - kFixedRows, 0);
-    const QItemSelection highlight(rows->index(HighlightTop() - kFixedRows, 0),
-                                   rows->index(HighlightBottom() - kFixedRows, ColCount() - 1));
-    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    selection->select(highlight, QItemSelectionModel::ClearAndSelect);
-    scrollTo(rows->index(FHighlightEnd - kFixedRows, 0));
+// Scrolls the current row into view if it moved, then the end of the highlight, each no further than it
+// has to, and the first column with them.
+void TStringGrid::SyncView(bool currentMoved, bool refill) {
+    const auto topShowing = [whole = WholeRows()](int top, int row) {
+        return std::clamp(top, row - kFixedRows - whole + 1, row - kFixedRows);
+    };
+    const int top = currentMoved ? topShowing(FPage->Top(), FRow) : FPage->Top();
+    ShowPage(topShowing(top, FHighlightEnd), refill);
+    horizontalScrollBar()->setValue(0);
+}
+
+int TStringGrid::WholeRows() const {
+    return std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize());
+}
+
+// Shows the rows from `top` on, with the one the viewport's bottom cuts, and sets the scroll bar, which
+// stands for all the rows, there.
+void TStringGrid::ShowPage(int top, bool refill) {
+    const int whole = WholeRows();
+    const int lastTop = std::max(0, RowCount() - kFixedRows - whole);
+    top = std::clamp(top, 0, lastTop);
+    const int count = std::min(whole + 1, RowCount() - kFixedRows - top);
+    if (refill || top != FPage->Top() || count != FPage->rowCount()) FPage->Show(FRows, top, count);
+    {
+        const QScopedValueRollback placing(FPlacing, true);
+        QScrollBar* bar = verticalScrollBar();
+        bar->setPageStep(whole);
+        bar->setRange(0, lastTop);
+        bar->setValue(top);
+    }
+    SelectPage();
+}
+
+// Mirrors the current row and the highlight into Qt's selection model, which draws them;
+// Qt's own idea of a current index only follows.
+void TStringGrid::SelectPage() {
+    if (selectionModel() == nullptr) return;  // while Qt's view takes the page in
+    const int top = kFixedRows + FPage->Top();
+    const int first = std::max(HighlightTop(), top) - top;
+    const int last = std::min(HighlightBottom() - top, FPage->rowCount() - 1);
+    QItemSelection highlight;
+    if (first <= last) highlight.select(FPage->index(first, 0), FPage->index(last, ColCount() - 1));
+    selectionModel()->setCurrentIndex(FPage->index(FRow - top, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(highlight, QItemSelectionModel::ClearAndSelect);
+}
+
+// Qt's view places its headers and scroll bars for the page; the row header stays at the page's top, and
+// the vertical scroll bar goes back over all the rows, unless it is being set already.
+void TStringGrid::updateGeometries() {
+    {
+        const QScopedValueRollback placing(FPlacing, true);
+        QTableView::updateGeometries();
+    }
+    verticalHeader()->setOffset(0);
+    if (!FPlacing) ShowPage(FPage->Top());
+}
+
+// Across by pixels as Qt's view does; down by showing another page.
+void TStringGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy != 0 && !FPlacing && verticalScrollBar()->value() != FPage->Top()) ShowPage(verticalScrollBar()->value());
 }
 
 int TStringGrid::RowAt(QPoint viewportPos) const {
     const int viewRow = rowAt(viewportPos.y());
-    return viewRow < 0 ? -1 : viewRow + kFixedRows;
+    return viewRow < 0 ? -1 : viewRow + kFixedRows + FPage->Top();
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {

@@ -3,11 +3,15 @@
 // The current row is kept apart from the highlight: a click, an arrow key and Shift with an arrow key move
 // it; Shift with a click and dragging only extend the highlight. SelectCell comes before the current row
 // changes, whoever changes it; a current row that the model's rows cut off moves to the new last row.
+// Qt's view sees only the rows in sight, and the vertical scroll bar stands for all of them.
 #pragma once
 
 #include <string>
 
+#include <QPointer>
 #include <QTableView>
+
+class TPageRows;
 
 class TStringGrid : public QTableView {
     Q_OBJECT
@@ -42,6 +46,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     int RowAt(QPoint viewportPos) const;
@@ -49,8 +55,14 @@ private:
     void MoveCurrent(int row, bool keepHighlightEnd);
     void ExtendHighlight(int row);
     void RowsChanged();
-    void SyncView();
+    void SyncView(bool currentMoved, bool refill = false);
+    int WholeRows() const;
+    void ShowPage(int top, bool refill = false);
+    void SelectPage();
 
+    QPointer<QAbstractItemModel> FRows;  // all the rows; Qt's view has a page of them
+    TPageRows* FPage;
+    bool FPlacing = false;  // while the scroll bars are being set
     int FRow = 1;
     int FHighlightEnd = 1;  // the highlight runs from FRow to here
     bool FDragging = false;

@@ -44,9 +44,14 @@ struct TBigGrid {
     TStringGrid Grid;
 };
 
+// The view's index of a grid row's first cell: its model holds the rows shown, from the scroll bar's value on.
+QModelIndex Shown(TStringGrid& grid, int row) {
+    return grid.model()->index(row - 1 - grid.verticalScrollBar()->value(), 0);
+}
+
 // Whether grid row `row` is wholly inside the viewport.
 bool WhollyShown(TStringGrid& grid, int row) {
-    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    const QRect cell = grid.visualRect(Shown(grid, row));
     return grid.viewport()->rect().contains(cell);
 }
 
@@ -60,6 +65,7 @@ private slots:
     void keysKeepTheCurrentRowOnScreen();
     void wheelScrollsAndKeepsTheCurrentRow();
     void clickBelowTheLastRowChangesNothing();
+    void viewHoldsOnlyTheRowsInSight();
     void cellsStandUnderTheirColumns();
     void paintsTheHighlight();
 };
@@ -96,8 +102,8 @@ void TStringGridTest::keysKeepTheCurrentRowOnScreen() {
     }
     QCOMPARE(grid.Row(), row);
     QCOMPARE(grid.verticalScrollBar()->value(), top);
-    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
-    QCOMPARE(grid.indexAt(cell.center()).row(), row - 1);
+    const QRect cell = grid.visualRect(Shown(grid, row));
+    QCOMPARE(grid.indexAt(cell.center()), Shown(grid, row));
 }
 
 // The wheel scrolls the rows, not the current row; a click then lands on
@@ -128,6 +134,61 @@ void TStringGridTest::clickBelowTheLastRowChangesNothing() {
     QCOMPARE(grid.HighlightBottom(), 2);
     QVERIFY(!grid.indexAt(QPoint(10, 3 * 24 + 5)).isValid());
     QCOMPARE(grid.verticalScrollBar()->maximum(), 0);
+}
+
+// Qt's view has a page of a million rows, the vertical scroll bar stands for all of them, and what is
+// clicked, highlighted and painted on the page is the grid's row there.
+void TStringGridTest::viewHoldsOnlyTheRowsInSight() {
+    TBigGrid big(1000000);
+    QVERIFY(QTest::qWaitForWindowExposed(&big.Grid));
+    TStringGrid& grid = big.Grid;
+    QScrollBar* down = grid.verticalScrollBar();
+    QCOMPARE(grid.model()->rowCount(), 12);  // 11 whole and the one cut by the bottom
+    QCOMPARE(down->maximum(), 1000000 - 11);
+    const auto textAt = [&grid](int viewRow) { return grid.indexAt(QPoint(10, viewRow * 24 + 5)).data().toString(); };
+
+    down->setValue(500000);  // the scroll bar's handle dragged
+    QCOMPARE(grid.Row(), 1);
+    QCOMPARE(textAt(0), QStringLiteral("r500001c0"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 2 * 24 + 5));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 5));
+    QCOMPARE(grid.Row(), 500003);
+    QCOMPARE(grid.HighlightTop(), 500001);
+    QCOMPARE(grid.Cells(0, 500003), std::string("r500003c0"));
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 3);
+
+    // Scrolled on, the page keeps the part of the highlight that it shows.
+    const QPoint at = grid.viewport()->rect().center();
+    QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid.viewport(), &wheel);
+    QCOMPARE(down->value(), 500003);
+    QCOMPARE(textAt(0), QStringLiteral("r500004c0"));
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 0);
+    QTest::keyClick(grid.viewport(), Qt::Key_Up);
+    QCOMPARE(grid.Row(), 500002);
+    QCOMPARE(down->value(), 500001);
+
+    // Shift with an arrow shows the current row that it moves, with the end of the highlight still in view.
+    down->setValue(500000);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::keyClick(grid.viewport(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(grid.Row(), 500000);
+    QCOMPARE(grid.HighlightBottom(), 500001);
+    QCOMPARE(down->value(), 499999);
+
+    QTest::keyClick(grid.viewport(), Qt::Key_End);
+    QCOMPARE(down->value(), 1000000 - 11);
+    QCOMPARE(textAt(10), QStringLiteral("r1000000c0"));
+    QCOMPARE(grid.model()->rowCount(), 11);
+
+    // Taller, the grid shows more rows, the last still at the bottom.
+    grid.resize(400, 600);
+    const int whole = grid.viewport()->height() / 24;
+    QTRY_COMPARE(down->maximum(), 1000000 - whole);
+    QCOMPARE(whole, 23);
+    QCOMPARE(textAt(whole - 1), QStringLiteral("r1000000c0"));
+    QVERIFY(WhollyShown(grid, 1000000));
 }
 
 // Cells follow the header's sections: resized, and scrolled across.

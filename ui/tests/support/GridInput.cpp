@@ -1,13 +1,20 @@
 #include "GridInput.h"
 
+#include <algorithm>
+
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include "StringGrid.h"
 
+// Scrolled so that the row is wholly shown; the view's model holds the rows shown, from the scroll bar's value on.
 QPoint RowCentre(TStringGrid& grid, int row) {
-    grid.scrollTo(grid.model()->index(row - 1, 0));
-    return grid.visualRect(grid.model()->index(row - 1, 0)).center();
+    QScrollBar* down = grid.verticalScrollBar();
+    const int whole = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize();
+    down->setValue(std::clamp(down->value(), row - whole, row - 1));
+    return grid.visualRect(grid.model()->index(row - 1 - down->value(), 0)).center();
 }
 
 void ClickRow(TStringGrid& grid, int row, Qt::KeyboardModifiers modifiers) {
