@@ -351,11 +351,6 @@ private:
         if (walker.At != walker.Start) FFrom[walker.At] = walker.At;
         walker.At = source;
         walker.Source = beyond;
-        // By this walker's next turn, what it reads there has come in.
-        const char* const next = reinterpret_cast<const char*>(&FGoods[beyond]);
-        __builtin_prefetch(next);
-        __builtin_prefetch(next + sizeof(TGood) - 1);
-        __builtin_prefetch(&FFrom[beyond]);
         return true;
     }
 
