@@ -67,7 +67,7 @@ std::string AclOf(const std::string& path) { return child_process::RunShell("get
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "users are made and taken on as root";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: users are made and taken on as root";
         ASSERT_TRUE(FRoot.IsValid());
         ASSERT_EQ(::mkdir(FFolder.c_str(), 0755), 0);
     }

@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(Links, TwoFoldersOneFile, ::testing::Values(true, false
 // the user's own goods.txt cannot be opened for its lock; the file's lock
 // keeps the second window out.
 TEST_F(WindowProcess, FolderThatCannotBeListedGetsOneWindow) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the windows as another user";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: to run the windows as another user";
     const std::string goods = FFolder + "/goods.txt";
     WriteBytes(goods, kGoods);
     ASSERT_EQ(::chown(goods.c_str(), 65534, 65534), 0);
